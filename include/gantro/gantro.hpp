@@ -1,0 +1,6 @@
+// The umbrella interface: every public module of the library.
+#pragma once
+
+#include "gantro/gantro_malloc.hpp"
+#include "gantro/gantro_mapping.hpp"
+#include "gantro/gantro_memset.hpp"
