@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the library and its check programs, then runs every check program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$(nproc)"
+
+status=0
+for probe in ${GANTRO_PROBES:-}; do
+  echo "== $probe"
+  "build/release/src/probes/$probe" || status=1
+done
+exit $status
