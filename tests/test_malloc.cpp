@@ -1,0 +1,182 @@
+// Device allocation: the size test, layouts, status, queries and release.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "device_alloc.hpp"
+#include "gantro/gantro.hpp"
+#include "test_util.hpp"
+
+namespace gantro {
+namespace {
+
+constexpr std::int64_t p2(int e) { return std::int64_t{1} << e; }
+
+#define CHECK_MALLOC_MEMBERS_(tag, kind, T, N)                                                            \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_malloc_allocated_##kind##N##d##_p),                 \
+                               logical4 (*)(const pointer_array<T, N>&)>);                                 \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_malloc_allocated_##kind##N##d),                     \
+                               logical4 (*)(const owned_array<T, N>&)>);                                   \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_malloc_free_##kind##N##d),                          \
+                               void (*)(pointer_array<T, N>&, std::optional<std::int32_t>)>);              \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_malloc_alloc_##kind##N##d),                         \
+                               void (*)(pointer_array<T, N>&, const extents_arg<N>&, std::int32_t&,        \
+                                        std::optional<std::int32_t>, const std::optional<extents_arg<N>>&)>);
+GANTRO_ALL_TYPES_RANKS_1_TO_6(CHECK_MALLOC_MEMBERS_)
+#undef CHECK_MALLOC_MEMBERS_
+
+// The size test, before anything is requested from the heap.
+struct SizeCase {
+  const char* what;
+  std::vector<std::int64_t> extents;
+  std::size_t elem;
+  std::optional<std::size_t> bytes;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.what; }
+
+class SizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeTest, DecidesBeforeTheHeap) {
+  const auto& c = GetParam();
+  EXPECT_EQ(detail::device_bytes(c.extents.data(), static_cast<int>(c.extents.size()), c.elem), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeTest,
+    ::testing::Values(
+        SizeCase{"small", {3, 4}, 8, 96},
+        SizeCase{"negative extent counts as 0", {-5}, 4, 0},
+        SizeCase{"zero extent", {3, 0}, 16, 0},
+        SizeCase{"2^62 elements of 4 bytes fail", {p2(62)}, 4, std::nullopt},
+        SizeCase{"2^62 - 1 elements of 4 bytes pass", {p2(62) - 1}, 4, std::size_t(p2(62) - 1) * 4},
+        SizeCase{"2^61 elements of 8 bytes fail", {p2(61)}, 8, std::nullopt},
+        SizeCase{"2^61 - 1 elements of 8 bytes pass", {p2(61) - 1}, 8, std::size_t(p2(61) - 1) * 8},
+        SizeCase{"2^60 elements of 16 bytes fail", {p2(60)}, 16, std::nullopt},
+        SizeCase{"2^60 - 1 elements of 16 bytes pass", {p2(60) - 1}, 16, std::size_t(p2(60) - 1) * 16},
+        SizeCase{"product 2^63 fails even for tiny elements", {p2(32), p2(31)}, 4, std::nullopt},
+        SizeCase{"product 2^63 fails for 16 bytes", {p2(32), p2(31)}, 16, std::nullopt},
+        SizeCase{"a later zero does not rescue", {p2(62), 4, 0}, 4, std::nullopt},
+        SizeCase{"an earlier zero does", {0, p2(62)}, 4, 0},
+        SizeCase{"partial product at the limit", {p2(31), p2(31), 2}, 1, std::nullopt},
+        SizeCase{"rank 6", {2, 3, 4, 5, 6, 7}, 8, 5040u * 8}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Alloc, LaysTheArrayOverANewBlock) {
+  pointer_array<double, 2> d;
+  std::int32_t ierr = -1;
+  gantro_malloc_alloc(d, {3, 4}, ierr, std::nullopt, std::array<std::int64_t, 2>{-2, 0});
+  ASSERT_EQ(ierr, 0);
+  ASSERT_TRUE(d.associated());
+  EXPECT_EQ(d.lbound, (std::array<std::int64_t, 2>{-2, 0}));
+  EXPECT_EQ(d.ubound, (std::array<std::int64_t, 2>{0, 3}));
+  EXPECT_EQ(d.stride, (std::array<std::int64_t, 2>{1, 3}));
+  for (int j = 0; j <= 3; ++j)
+    for (int i = -2; i <= 0; ++i) d(i, j) = 10.0 * j + i;  // the whole block is ours
+  EXPECT_EQ(d.base[11], 30.0);
+  EXPECT_TRUE(gantro_malloc_allocated_p(d));
+  gantro_malloc_free(d, 3);
+  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+}
+
+TEST(Alloc, ZeroSizeAndNegativeExtentsAreAssociated) {
+  pointer_array<float, 2> e2;
+  std::int32_t ierr = -1;
+  sp_gantro_malloc_alloc_r2d(e2, {3, 0}, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(gantro_malloc_allocated_p(e2));
+  EXPECT_EQ(e2.ubound, (std::array<std::int64_t, 2>{3, 0}));
+  EXPECT_EQ(e2.extent(2), 0);
+  gantro_malloc_free(e2);
+
+  pointer_array<logical4, 1> d1;
+  ierr = -1;
+  gantro_malloc_alloc(d1, -5, ierr, 0);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(d1.associated());
+  EXPECT_EQ(d1.lbound[0], 1);
+  EXPECT_EQ(d1.ubound[0], -5);
+  EXPECT_EQ(d1.extent(1), 0);
+  gantro_malloc_free(d1);
+
+  pointer_array<std::int32_t, 2> z;
+  ierr = -1;
+  gantro_malloc_alloc(z, {0, p2(62)}, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_TRUE(z.associated());
+  gantro_malloc_free(z);
+}
+
+TEST(Alloc, AlreadyAssociatedIsLeftAlone) {
+  pointer_array<std::int64_t, 1> d;
+  std::int32_t ierr = 0;
+  gantro_malloc_alloc(d, 4, ierr);
+  ASSERT_EQ(ierr, 0);
+  d(1) = 77;
+  std::int64_t* const base = d.base;
+  ierr = 7;
+  gantro_malloc_alloc(d, 100, ierr, 1, std::int64_t{-3});
+  EXPECT_EQ(ierr, 7);
+  EXPECT_EQ(d.base, base);
+  EXPECT_EQ(d.lbound[0], 1);
+  EXPECT_EQ(d.ubound[0], 4);
+  EXPECT_EQ(d(1), 77);
+  gantro_malloc_free(d);
+}
+
+TEST(Alloc, RefusedSizesReport5014AndStayUnassociated) {
+  std::int32_t ierr = 0;
+  pointer_array<float, 1> f;
+  gantro_malloc_alloc(f, p2(62), ierr);  // fails the size test
+  EXPECT_EQ(ierr, gantro_alloc_failed);
+  EXPECT_FALSE(gantro_malloc_allocated_p(f));
+
+  ierr = 0;
+  gantro_malloc_alloc(f, p2(62) - 1, ierr);  // passes; the heap cannot give 2^64 - 4 bytes
+  EXPECT_EQ(ierr, 5014);
+  EXPECT_FALSE(gantro_malloc_allocated_p(f));
+
+  ierr = 0;
+  pointer_array<std::complex<double>, 2> c;
+  gantro_malloc_alloc(c, {p2(32), p2(31)}, ierr);
+  EXPECT_EQ(ierr, 5014);
+  EXPECT_FALSE(c.associated());
+
+  ierr = 0;
+  pointer_array<std::int32_t, 3> i;
+  gantro_malloc_alloc(i, {p2(62), 4, 0}, ierr);
+  EXPECT_EQ(ierr, 5014);
+  EXPECT_FALSE(i.associated());
+
+  ierr = 0;
+  pointer_array<double, 1> heap_refuses;
+  gantro_malloc_alloc(heap_refuses, p2(60), ierr);  // 2^63 bytes
+  EXPECT_EQ(ierr, 5014);
+  EXPECT_FALSE(gantro_malloc_allocated_p(heap_refuses));
+}
+
+TEST(Free, ReleasesOnceAndAllocationAfterReleaseIsNew) {
+  pointer_array<std::complex<float>, 3> d;
+  gantro_malloc_free(d);  // not associated: nothing
+  EXPECT_FALSE(d.associated());
+  std::int32_t ierr = -1;
+  gantro_malloc_alloc(d, {2, 2, 2}, ierr);
+  ASSERT_EQ(ierr, 0);
+  gantro_malloc_free(d, 0);
+  gantro_malloc_free(d, 0);  // second release: nothing
+  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  gantro_malloc_alloc(d, {1, 1, 1}, ierr);
+  EXPECT_TRUE(gantro_malloc_allocated_p(d));
+  gantro_malloc_free(d);
+}
+
+TEST(Allocated, FollowsTheOwnedArraysAllocation) {
+  owned_array<std::int64_t, 4> a;
+  EXPECT_FALSE(gantro_malloc_allocated(a));
+  a.allocate({2, 0, 3, 1});
+  EXPECT_TRUE(gantro_malloc_allocated(a));
+  a.deallocate();
+  EXPECT_FALSE(i8_gantro_malloc_allocated_i4d(a));
+}
+
+}  // namespace
+}  // namespace gantro

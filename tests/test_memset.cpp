@@ -1,0 +1,220 @@
+// Fills: every member by family name, windows, empty windows, strided and
+// reversed views, and bit-exact stores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "gantro/gantro.hpp"
+#include "test_util.hpp"
+
+namespace gantro {
+namespace {
+
+using testing::bits_equal;
+using testing::sample;
+using testing::sentinel;
+
+// Every member exists under its name with the member signature.
+#define CHECK_MEMSET_MEMBER_(tag, kind, T, N)                                                               \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_memset_d_##kind##N##d),                               \
+                               void (*)(array_view<T, N>, const T&, const window<N>&)>);                     \
+  static_assert(std::is_same_v<decltype(&tag##_gantro_memset_h_##kind##N##d),                               \
+                               void (*)(array_view<T, N>, const T&, const window<N>&)>);
+GANTRO_ALL_TYPES_RANKS_1_TO_6(CHECK_MEMSET_MEMBER_)
+#undef CHECK_MEMSET_MEMBER_
+
+template <class T> class FillTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(FillTyped, testing::AllTypes);
+
+// Whole-array fills at every rank, reached through the family name from an
+// owned array, a pointer array and a view, in both families. The arrays are
+// declared with lower bounds other than 1.
+template <class T, int N> void whole_fill_at_rank() {
+  std::array<std::int64_t, N> lower, upper;
+  for (int k = 0; k < N; ++k) {
+    lower[k] = k % 2 == 0 ? 0 : -5;
+    upper[k] = lower[k] + 1 + (k == 0 ? 2 : 0);  // extent 4 in dimension 1, 2 elsewhere
+  }
+  owned_array<T, N> a;
+  a.allocate(lower, upper);
+  const std::size_t n = static_cast<std::size_t>(a.size());
+  auto all_hold = [&](const T& v) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (!testing::same_bits(a.data()[i], v)) return false;
+    return true;
+  };
+  gantro_memset_h(a, sample<T>(1));
+  EXPECT_TRUE(all_hold(sample<T>(1))) << "rank " << N << " owned, host";
+  pointer_array<T, N> p{a.data(), lower, upper, a.view().stride};
+  gantro_memset_d(p, sample<T>(2));
+  EXPECT_TRUE(all_hold(sample<T>(2))) << "rank " << N << " pointer, device";
+  array_view<T, N> v = a;
+  gantro_memset_h(v, sample<T>(3));
+  EXPECT_TRUE(all_hold(sample<T>(3))) << "rank " << N << " view, host";
+}
+
+TYPED_TEST(FillTyped, WholeArrayAtEveryRankThroughTheFamilyName) {
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (whole_fill_at_rank<TypeParam, N + 1>(), ...);
+  }(std::make_integer_sequence<int, 6>{});
+}
+
+// A rank-2 view with a stride of 2 in dimension 1 and a gap between columns,
+// over a sentinel-filled buffer: exactly the window elements change.
+TYPED_TEST(FillTyped, StridedViewWritesExactlyTheWindow) {
+  using T = TypeParam;
+  std::vector<T> mem = testing::sentinel_buffer<T>(64);
+  const array_view<T, 2> v(mem.data() + 1, {5, 4}, {2, 13});
+  gantro_memset_d(v, sample<T>(7), {.range1 = range{2, 4}, .range2 = range{3, 4}});
+  for (std::int64_t i = 0; i < 64; ++i) {
+    const std::int64_t p1 = (i - 1) % 13, p2 = (i - 1) / 13;
+    const bool in = i >= 1 && p1 % 2 == 0 && p1 / 2 >= 1 && p1 / 2 <= 3 && p2 >= 2 && p2 <= 3;
+    EXPECT_TRUE(bits_equal(mem[i], in ? sample<T>(7) : sentinel<T>())) << "element " << i;
+  }
+}
+
+TYPED_TEST(FillTyped, EmptyWindowTouchesNothing) {
+  using T = TypeParam;
+  std::vector<T> mem = testing::sentinel_buffer<T>(27);
+  const array_view<T, 3> v(mem.data(), {3, 3, 3});
+  gantro_memset_h(v, sample<T>(1), {.range2 = range{5, 4}});
+  gantro_memset_h(v, sample<T>(1), {.range1 = range{1, 3}, .range3 = range{0, -1}, .lbound3 = 0});
+  for (const T& x : mem) EXPECT_TRUE(bits_equal(x, sentinel<T>()));
+  // No elements and a null base: nothing may be dereferenced.
+  gantro_memset_d(array_view<T, 3>(nullptr, {4, 0, 4}), sample<T>(1));
+  gantro_memset_d(array_view<T, 1>(nullptr, {5}), sample<T>(1), {.range1 = range{2, 1}});
+}
+
+// One dimension's window over a 10-element array (sentinel-filled), as
+// positions filled.
+struct FillWindowCase {
+  const char* what;
+  window<1> w;
+  std::int64_t first, last;  // positions filled, 1-based
+};
+void PrintTo(const FillWindowCase& c, std::ostream* os) { *os << c.what; }
+
+class FillWindow : public ::testing::TestWithParam<FillWindowCase> {};
+
+TEST_P(FillWindow, FillsThesePositions) {
+  const auto& c = GetParam();
+  owned_array<double, 1> a;
+  a.allocate({0}, {9});  // indices 0..9
+  for (int i = 0; i <= 9; ++i) a(i) = -1.0;
+  gantro_memset_h(a, 4.0, c.w);
+  for (int p = 1; p <= 10; ++p) EXPECT_EQ(a(p - 1), p >= c.first && p <= c.last ? 4.0 : -1.0) << "position " << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillWindow,
+    ::testing::Values(FillWindowCase{"whole", {}, 1, 10},
+                      FillWindowCase{"(3,3) alone is position 3", {.range1 = range{3, 3}}, 3, 3},
+                      FillWindowCase{"(-2,0) lb -2", {.range1 = range{-2, 0}, .lbound1 = -2}, 1, 3},
+                      FillWindowCase{"(-3,-1) lb -5", {.range1 = range{-3, -1}, .lbound1 = -5}, 3, 5},
+                      FillWindowCase{"(0,1) lb 0: indices 0 and 1", {.range1 = range{0, 1}, .lbound1 = 0}, 1, 2},
+                      FillWindowCase{"(1,2) alone: indices 0 and 1", {.range1 = range{1, 2}}, 1, 2},
+                      FillWindowCase{"lbound alone: whole", {.lbound1 = 0}, 1, 10},
+                      FillWindowCase{"lbound alone, far off: whole", {.lbound1 = -100}, 1, 10},
+                      FillWindowCase{"reversed: nothing", {.range1 = range{4, 3}}, 1, 0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Fill, WindowInSomeDimensionsOnly) {
+  owned_array<std::int32_t, 3> a;
+  a.allocate({3, 4, 2});
+  gantro_memset_h(a, 0);
+  gantro_memset_h(a, 1, {.range2 = range{2, 3}});
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 4; ++j)
+      for (int k = 1; k <= 2; ++k) EXPECT_EQ(a(i, j, k), j == 2 || j == 3 ? 1 : 0);
+
+  owned_array<std::int32_t, 6> b;
+  b.allocate({2, 1, 2, 1, 2, 3});
+  gantro_memset_d(b, 0);
+  gantro_memset_d(b, 5, {.range6 = range{2, 2}});
+  for (std::int64_t i = 0; i < b.size(); ++i) EXPECT_EQ(b.data()[i], i / 8 == 1 ? 5 : 0) << i;
+  // (0,0) with lbound 0 in dimension 2 is position 1 there.
+  gantro_memset_d(b, 9, {.range2 = range{0, 0}, .lbound2 = 0, .range6 = range{3, 3}});
+  for (std::int64_t i = 16; i < 24; ++i) EXPECT_EQ(b.data()[i], 9);
+}
+
+TEST(Fill, ReversedViewTakesPositionOneAsItsFirstElement) {
+  std::vector<std::int64_t> mem(8, -1);
+  const array_view<std::int64_t, 1> rev(mem.data() + 6, {4}, {-2});  // elements 6, 4, 2, 0
+  gantro_memset_h(rev, 3, {.range1 = range{1, 2}});
+  EXPECT_EQ(mem, (std::vector<std::int64_t>{-1, -1, -1, -1, 3, -1, 3, -1}));
+}
+
+TEST(Fill, ValueThatIsAnElementOfTheWindow) {
+  std::vector<double> mem = {1, 2, 3, 4, 5};
+  gantro_memset_h(array_view<double, 1>(mem.data(), {5}), mem[2]);
+  EXPECT_EQ(mem, (std::vector<double>(5, 3.0)));
+}
+
+TEST(Fill, StoresEveryBit) {
+  double nan_payload;
+  const std::uint64_t nan_bits = 0x7ff4000000000123u;  // signalling NaN with a payload
+  std::memcpy(&nan_payload, &nan_bits, 8);
+  std::vector<double> d(3);
+  gantro_memset_h(array_view<double, 1>(d.data(), {3}, {1}), nan_payload);
+  for (double x : d) EXPECT_TRUE(bits_equal(x, nan_payload));
+  gantro_memset_d(array_view<double, 1>(d.data(), {3}, {1}), -0.0);
+  for (double x : d) EXPECT_TRUE(std::signbit(x) && x == 0.0);
+
+  std::vector<logical4> l(4);
+  gantro_memset_h(array_view<logical4, 1>(l.data(), {4}, {1}), logical4::from_bits(2));
+  for (logical4 x : l) EXPECT_EQ(x.bits, 2);
+
+  std::vector<std::int64_t> i8(4);
+  gantro_memset_d(array_view<std::int64_t, 1>(i8.data(), {2}, {2}), std::int64_t{0x123456789abcdef0});
+  EXPECT_EQ(i8, (std::vector<std::int64_t>{0x123456789abcdef0, 0, 0x123456789abcdef0, 0}));
+
+  std::vector<std::complex<float>> c(3);
+  gantro_memset_h(array_view<std::complex<float>, 1>(c.data(), {3}), {1.0f, 2.0f});
+  for (auto x : c) {
+    EXPECT_EQ(x.real(), 1.0f);
+    EXPECT_EQ(x.imag(), 2.0f);
+  }
+}
+
+// Windows of several MiB take the streaming path, and values of one repeated
+// byte the memset path: both must store the same bits as the element loop,
+// with unaligned starts and ends and nothing written outside the window.
+template <class T> void large_fill(const T& v, std::size_t misalign) {
+  const std::int64_t n = (std::int64_t{9} << 20) / static_cast<std::int64_t>(sizeof(T)) + 3;
+  std::vector<unsigned char> mem((n + 4) * sizeof(T) + 16, 0xA5);
+  auto* base = mem.data() + (16 - reinterpret_cast<std::uintptr_t>(mem.data()) % 16) % 16 + misalign;
+  T* first = reinterpret_cast<T*>(base) + 1;
+  gantro_memset_h(array_view<T, 2>(first, {n / 2, 2}, {1, n / 2 + 1}), v, {.range2 = range{1, 2}});
+  std::int64_t wrong = 0;
+  for (std::int64_t i = -1; i < n + 2; ++i) {
+    const bool in = i >= 0 && i != n / 2 && i <= n / 2 * 2;
+    T expected;
+    if (in) expected = v;
+    else std::memset(static_cast<void*>(&expected), 0xA5, sizeof(T));
+    wrong += !testing::same_bits(first[i], expected);
+  }
+  EXPECT_EQ(wrong, 0) << sizeof(T) << "-byte elements, start " << misalign << " bytes past 16";
+}
+
+TEST(Fill, LargeWindowsStoreEveryBit) {
+  large_fill<float>(1.5f, 4);
+  large_fill<std::int64_t>(0x0102030405060708, 8);
+  large_fill<std::complex<double>>({1.0, -2.0}, 8);
+  large_fill<std::complex<double>>({3.0, 4.0}, 0);
+  large_fill<std::int32_t>(-1, 12);  // one repeated byte
+  large_fill<double>(0.0, 8);
+}
+
+TEST(Fill, BothFamiliesLeaveTheSameMemory) {
+  std::vector<std::complex<double>> a(40, {-1, -1}), b(40, {-1, -1});
+  const window<2> w{.range1 = range{0, 2}, .lbound1 = 0, .range2 = range{2, 3}};
+  gantro_memset_d(array_view<std::complex<double>, 2>(a.data(), {4, 5}, {2, 8}), {3, 4}, w);
+  gantro_memset_h(array_view<std::complex<double>, 2>(b.data(), {4, 5}, {2, 8}), {3, 4}, w);
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size()), 0);
+}
+
+}  // namespace
+}  // namespace gantro
