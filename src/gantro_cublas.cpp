@@ -1,0 +1,7 @@
+#include "gantro/gantro_cublas.hpp"
+
+namespace gantro::gantro_cublas {
+
+void* cublas_handle = nullptr;
+
+}  // namespace gantro::gantro_cublas
