@@ -169,6 +169,41 @@ TEST(Free, ReleasesOnceAndAllocationAfterReleaseIsNew) {
   gantro_malloc_free(d);
 }
 
+template <class T> class AllocTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(AllocTyped, testing::AllTypes);
+
+// Every element type and rank through the family names: contiguous,
+// column-major layout with lower bounds 1, and the queries around it.
+template <class T, int N> void alloc_at_rank() {
+  pointer_array<T, N> d;
+  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  extents_arg<N> dims;
+  if constexpr (N == 1) dims = 3;
+  else dims.fill(2), dims[0] = 3;
+  std::int32_t ierr = -1;
+  gantro_malloc_alloc(d, dims, ierr);
+  ASSERT_EQ(ierr, 0) << "rank " << N;
+  EXPECT_TRUE(gantro_malloc_allocated_p(d));
+  std::int64_t stride = 1;
+  for (int k = 0; k < N; ++k) {
+    EXPECT_EQ(d.lbound[k], 1);
+    EXPECT_EQ(d.stride[k], stride);
+    stride *= d.extent(k + 1);
+  }
+  gantro_memset_d(d, testing::sample<T>(N));  // the whole block is writable
+  EXPECT_TRUE(testing::bits_equal(d.base[stride - 1], testing::sample<T>(N)));
+  gantro_malloc_free(d);
+  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  owned_array<T, N> a;
+  EXPECT_FALSE(gantro_malloc_allocated(a));
+}
+
+TYPED_TEST(AllocTyped, EveryRankThroughTheFamilyNames) {
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (alloc_at_rank<TypeParam, N + 1>(), ...);
+  }(std::make_integer_sequence<int, 6>{});
+}
+
 TEST(Allocated, FollowsTheOwnedArraysAllocation) {
   owned_array<std::int64_t, 4> a;
   EXPECT_FALSE(gantro_malloc_allocated(a));
