@@ -28,6 +28,8 @@ struct error_line_case {
   std::size_t length;  // of `line`
 };
 
+void PrintTo(const error_line_case& c, std::ostream* os) { *os << c.what; }
+
 class ErrorLine : public ::testing::TestWithParam<error_line_case> {};
 
 TEST_P(ErrorLine, LaysOutRoutineMessageAndCode) {
