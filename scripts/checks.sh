@@ -8,7 +8,8 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
 
 status=0
-for probe in ${GANTRO_PROBES:-}; do
+probes=(probe_buffer)
+for probe in "${probes[@]}"; do
   echo "== $probe"
   "build/release/src/probes/$probe" || status=1
 done

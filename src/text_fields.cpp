@@ -1,6 +1,7 @@
 #include "text_fields.hpp"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 namespace gantro::text {
@@ -23,6 +24,38 @@ std::string free_int(std::int32_t value) {
 std::string_view trim_right(std::string_view s) noexcept {
   const auto end = s.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+}
+
+}  // namespace gantro::text
+
+namespace gantro::text {
+
+namespace {
+
+std::string right_aligned(std::string_view body, int width) {
+  if (static_cast<int>(body.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+  std::string field(static_cast<std::size_t>(width) - body.size(), ' ');
+  field += body;
+  return field;
+}
+
+}  // namespace
+
+std::string es_field(double value, int width, int decimals) {
+  if (std::isnan(value)) return right_aligned("NaN", width);
+  if (std::isinf(value)) {
+    const char* sign = value < 0 ? "-" : "";
+    std::string body = std::string(sign) + "Infinity";
+    if (static_cast<int>(body.size()) > width) body = std::string(sign) + "Inf";
+    return right_aligned(body, width);
+  }
+  char buf[64];
+  // printf gives d.ddE+xx or d.ddE+xxx with a correctly rounded mantissa.
+  const int n = std::snprintf(buf, sizeof buf, "%.*E", decimals, value);
+  std::string body(buf, static_cast<std::size_t>(n));
+  const auto e = body.find('E');
+  if (e != std::string::npos && body.size() - e - 2 == 3) body.erase(e, 1);  // E+100 -> +100
+  return right_aligned(body, width);
 }
 
 }  // namespace gantro::text

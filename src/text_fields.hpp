@@ -19,3 +19,15 @@ std::string free_int(std::int32_t value);
 std::string_view trim_right(std::string_view s) noexcept;
 
 }  // namespace gantro::text
+
+namespace gantro::text {
+
+// A real in scientific form, right-aligned in w columns with d decimals: one
+// non-zero digit before the point (0 only for a zero value), the point, d
+// decimals, the letter E, the exponent's sign and two digits. An exponent of
+// three digits takes the letter's place (1.00+100). Rounding is to nearest
+// from the value's exact binary form. A value that needs more than w columns
+// prints as w asterisks; NaN and infinities print as NaN, Infinity or Inf.
+std::string es_field(double value, int width, int decimals);
+
+}  // namespace gantro::text

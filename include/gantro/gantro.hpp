@@ -4,4 +4,5 @@
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_mapping.hpp"
 #include "gantro/gantro_memset.hpp"
+#include "gantro/gantro_buffers.hpp"
 #include "gantro/gantro_async.hpp"

@@ -1,0 +1,49 @@
+# Runs a check program and compares its whole standard output with an
+# expected file. Run as
+#   cmake -DPROGRAM=<exe> -DEXPECTED=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
+#         [-DACTUAL=<file>] -P run_program.cmake
+# The values after "Timing:" are masked on both sides, since they vary from
+# run to run. The test fails when the outputs differ, when the exit status is
+# not EXIT_CODE (default 0), or when anything is written on standard error.
+foreach(var PROGRAM EXPECTED)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "run_program.cmake: ${var} is not set")
+  endif()
+endforeach()
+if(NOT DEFINED EXIT_CODE)
+  set(EXIT_CODE 0)
+endif()
+
+execute_process(COMMAND ${PROGRAM} ${ARGS}
+                OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
+file(READ ${EXPECTED} expected)
+
+function(mask_timing text out)
+  string(REGEX REPLACE "Timing:[^\n]*" "Timing: <masked>" masked "${text}")
+  set(${out} "${masked}" PARENT_SCOPE)
+endfunction()
+mask_timing("${actual}" actual_masked)
+mask_timing("${expected}" expected_masked)
+
+set(failed FALSE)
+if(NOT status STREQUAL "${EXIT_CODE}")
+  message(SEND_ERROR "exit status ${status}, expected ${EXIT_CODE}")
+  set(failed TRUE)
+endif()
+if(NOT errors STREQUAL "")
+  message(SEND_ERROR "standard error is not empty:\n${errors}")
+  set(failed TRUE)
+endif()
+if(NOT actual_masked STREQUAL expected_masked)
+  if(NOT DEFINED ACTUAL)
+    get_filename_component(name ${PROGRAM} NAME)
+    set(ACTUAL ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual)
+  endif()
+  file(WRITE ${ACTUAL} "${actual}")
+  execute_process(COMMAND diff -u ${EXPECTED} ${ACTUAL} OUTPUT_VARIABLE diff)
+  message(SEND_ERROR "standard output differs from ${EXPECTED} (actual output in ${ACTUAL}):\n${diff}")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "${PROGRAM}: output test failed")
+endif()
