@@ -50,6 +50,10 @@ GANTRO_BLAS_DOT_(cdotu, std::complex<float>)
 GANTRO_BLAS_DOT_(zdotu, std::complex<double>)
 GANTRO_BLAS_DOT_(cdotc, std::complex<float>)
 GANTRO_BLAS_DOT_(zdotc, std::complex<double>)
+#undef GANTRO_BLAS_AXPY_
+#undef GANTRO_BLAS_DOT_
+#undef GANTRO_BLAS_GEMV_
+#undef GANTRO_BLAS_GEMM_
 
 }  // extern "C"
 
