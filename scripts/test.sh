@@ -14,5 +14,6 @@ run() {
   ctest --test-dir "build/$dir" -j "$jobs" --output-on-failure
 }
 
-run release -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_BENCH=ON
+run release -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_BENCH=ON -DGANTRO_BLAS=openblas
 run sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGANTRO_SANITIZE=ON
+run reference -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_BENCH=OFF -DGANTRO_BLAS=reference

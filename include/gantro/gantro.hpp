@@ -5,4 +5,5 @@
 #include "gantro/gantro_mapping.hpp"
 #include "gantro/gantro_memset.hpp"
 #include "gantro/gantro_buffers.hpp"
+#include "gantro/gantro_linalg.hpp"
 #include "gantro/gantro_async.hpp"
