@@ -4,3 +4,4 @@
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_mapping.hpp"
 #include "gantro/gantro_memset.hpp"
+#include "gantro/gantro_auxfunc.hpp"
