@@ -31,22 +31,19 @@ template <class R> inline void conj_one(std::complex<R>* p) noexcept {
   std::memcpy(q, &v, sizeof v);
 }
 
-// A unit-stride run. Single precision goes four elements per step: their
-// imaginary parts are gathered from two 16-byte loads that lie inside the
-// run, inverted with one exclusive-or and stored back one by one.
+// A unit-stride run, in groups of U elements (8 in single, 4 in double
+// precision): the group's imaginary words are all loaded before any is
+// stored, which keeps more loads in flight than one read-modify-write per
+// element; the store of one word per element is the bound, since the real
+// halves may not be stored. Then the rest of the run one by one.
 template <class R> void conj_run_unit(std::complex<R>* p, std::int64_t n) noexcept {
+  constexpr int U = sizeof(R) == 4 ? 8 : 4;
   std::int64_t i = 0;
-  if constexpr (sizeof(R) == 4) {
-    for (; i + 4 <= n; i += 4) {
-      detail::u32x4 lo, hi;
-      std::memcpy(&lo, p + i, 16);
-      std::memcpy(&hi, p + i + 2, 16);
-      const detail::u32x4 im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7) ^ detail::bits_of<float>::sign;
-      for (int k = 0; k < 4; ++k) {
-        const std::uint32_t v = im[k];
-        std::memcpy(imag_of(p + i + k), &v, 4);
-      }
-    }
+  for (; i + U <= n; i += U) {
+    bits_t<R> v[U];
+    for (int k = 0; k < U; ++k) std::memcpy(&v[k], imag_of(p + i + k), sizeof(R));
+    for (int k = 0; k < U; ++k) v[k] ^= detail::bits_of<R>::sign;
+    for (int k = 0; k < U; ++k) std::memcpy(imag_of(p + i + k), &v[k], sizeof(R));
   }
   for (; i < n; ++i) conj_one(p + i);
 }
