@@ -4,6 +4,7 @@
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_mapping.hpp"
 #include "gantro/gantro_memset.hpp"
+#include "gantro/gantro_auxfunc.hpp"
 #include "gantro/gantro_buffers.hpp"
 #include "gantro/gantro_linalg.hpp"
 #include "gantro/gantro_async.hpp"

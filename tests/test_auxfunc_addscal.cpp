@@ -1,0 +1,197 @@
+// Scaled add: element rule, absent scale factor, windows, strides, and the
+// unit-stride fast path against the element-by-element path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+#include "auxfunc_util.hpp"
+#include "gantro/gantro.hpp"
+#include "test_util.hpp"
+
+namespace gantro {
+namespace {
+
+using testing::bits_equal;
+using testing::fused_probe;
+using testing::real_t;
+
+template <class T> class AddscalTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(AddscalTyped, testing::FloatTypes);
+
+// o + a * s with the product rounded before the sum: a fused multiply-add
+// would keep the e*e that the rounded product drops.
+TYPED_TEST(AddscalTyped, ProductIsRoundedBeforeTheSum) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  constexpr R q = fused_probe<R>::q, e = fused_probe<R>::e;
+  T o, a, s, expected;
+  if constexpr (testing::is_complex_v<T>) {
+    o = T(0, 1);
+    a = T(q, q);
+    s = T(q, q);
+    expected = T(0, 3 + 4 * e);  // (0 + 0, 1 + (2 + 4e))
+  } else {
+    o = -1;
+    a = q;
+    s = q;
+    expected = 2 * e;
+  }
+  gantro_mem_addscal(array_view<T, 1>(&o, {1}), array_view<const T, 1>(&a, {1}), s);
+  EXPECT_TRUE(bits_equal(o, expected));
+}
+
+TEST(Addscal, HandComputedValues) {
+  // Real: without scal the product with 1 is exact, the sum rounds once.
+  double o[3] = {1.0, 0.5, -4.0};
+  const double a[3] = {0x1p-60, 2.25, 4.0};
+  gantro_mem_addscal(array_view<double, 1>(o, {3}), array_view<const double, 1>(a, {3}));
+  EXPECT_EQ(o[0], 1.0);  // 1 + 2^-60 rounds to 1
+  EXPECT_EQ(o[1], 2.75);
+  EXPECT_TRUE(bits_equal(o[2], 0.0));  // -4 + 4 is +0
+  // Complex with a factor: (1 + 2i) * (3 - 1i) = 5 + 5i.
+  std::complex<float> oc(1, -1);
+  const std::complex<float> ac(1, 2);
+  gantro_mem_addscal(array_view<std::complex<float>, 1>(&oc, {1}),
+                     array_view<const std::complex<float>, 1>(&ac, {1}), std::complex<float>(3, -1));
+  EXPECT_TRUE(bits_equal(oc, std::complex<float>(6, 4)));
+}
+
+// The absent factor is (1, 0) multiplied in full: an infinite imaginary part
+// meets the 0 and makes a NaN real part.
+TEST(Addscal, AbsentFactorIsMultipliedInFull) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::complex<double> o(0, 0);
+  const std::complex<double> a(1, inf);
+  gantro_mem_addscal(array_view<std::complex<double>, 1>(&o, {1}), array_view<const std::complex<double>, 1>(&a, {1}));
+  EXPECT_TRUE(std::isnan(o.real()));
+  EXPECT_EQ(o.imag(), inf);
+  // std::complex's own product would special-case this: the kernel does not.
+  std::complex<double> o1(0, 0);
+  gantro_mem_addscal(array_view<std::complex<double>, 1>(&o1, {1}), array_view<const std::complex<double>, 1>(&a, {1}),
+                     std::complex<double>(1, 0));
+  EXPECT_TRUE(bits_equal(o1, o));
+}
+
+TEST(Addscal, EachCallTakesItsOwnFactor) {
+  float o[2] = {1, 2};
+  const float a[2] = {10, 20};
+  gantro_mem_addscal(array_view<float, 1>(o, {2}), array_view<const float, 1>(a, {2}), 3.0f);
+  gantro_mem_addscal(array_view<float, 1>(o, {2}), array_view<const float, 1>(a, {2}));
+  EXPECT_EQ(o[0], 41.0f);
+  EXPECT_EQ(o[1], 82.0f);
+}
+
+// Windows over a rank-3 array with guard values everywhere else. The input
+// array's extents are never consulted: its view claims extent 0.
+struct AddscalWindowCase {
+  const char* what;
+  window<3> w;
+  bool empty;
+  std::array<std::int64_t, 3> first, last;  // 1-based positions, inclusive
+};
+void PrintTo(const AddscalWindowCase& c, std::ostream* os) { *os << c.what; }
+
+class AddscalWindow : public ::testing::TestWithParam<AddscalWindowCase> {};
+
+TEST_P(AddscalWindow, UpdatesExactlyTheWindow) {
+  const auto& c = GetParam();
+  constexpr std::int64_t n1 = 5, n2 = 4, n3 = 3;
+  std::vector<double> out(n1 * n2 * n3), in(n1 * n2 * n3);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = testing::sample<double>(static_cast<std::int64_t>(i));
+    in[i] = static_cast<double>(i) * 4;
+  }
+  const std::vector<double> before = out;
+  gantro_mem_addscal(array_view<double, 3>(out.data(), {n1, n2, n3}),
+                     array_view<const double, 3>(in.data(), {0, 0, 0}, {1, n1, n1 * n2}), 0.25, c.w);
+  for (std::int64_t k = 1; k <= n3; ++k)
+    for (std::int64_t j = 1; j <= n2; ++j)
+      for (std::int64_t i = 1; i <= n1; ++i) {
+        const std::int64_t off = (i - 1) + (j - 1) * n1 + (k - 1) * n1 * n2;
+        const bool inside = !c.empty && i >= c.first[0] && i <= c.last[0] && j >= c.first[1] && j <= c.last[1] &&
+                            k >= c.first[2] && k <= c.last[2];
+        const double expected = inside ? before[off] + static_cast<double>(off) : before[off];  // exact
+        EXPECT_TRUE(bits_equal(out[off], expected)) << i << "," << j << "," << k;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddscalWindow,
+    ::testing::Values(
+        AddscalWindowCase{"whole array", {}, false, {1, 1, 1}, {5, 4, 3}},
+        AddscalWindowCase{"pairs in positions", {.range1 = range{2, 4}, .range3 = range{3, 3}}, false, {2, 1, 3}, {4, 4, 3}},
+        AddscalWindowCase{"pair with lbound 0", {.range1 = range{0, 2}, .lbound1 = 0}, false, {1, 1, 1}, {3, 4, 3}},
+        AddscalWindowCase{"negative lbound", {.range2 = range{-3, -2}, .lbound2 = -4}, false, {1, 2, 1}, {5, 3, 3}},
+        AddscalWindowCase{"empty in dimension 2 only", {.range2 = range{3, 2}}, true, {}, {}},
+        AddscalWindowCase{"empty in dimension 3 only, other pairs given",
+                          {.range1 = range{1, 5}, .range3 = range{0, -1}}, true, {}, {}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(Addscal, EmptyExtentDoesNothing) {
+  double out = 7, in = 1;
+  gantro_mem_addscal(array_view<double, 2>(&out, {3, 0}), array_view<const double, 2>(&in, {3, 1}));
+  EXPECT_EQ(out, 7);
+}
+
+// A strided output and a contiguous input give the values that two
+// contiguous arrays give; the elements between the viewed ones keep their
+// bits.
+TEST(Addscal, StridedOutputMatchesContiguous) {
+  using T = std::complex<double>;
+  constexpr std::int64_t n = 9;
+  std::vector<T> strided(2 * n), contiguous(n), in(n);
+  for (std::int64_t i = 0; i < n; ++i) {
+    strided[2 * i] = contiguous[i] = testing::awkward<T>(i);
+    strided[2 * i + 1] = testing::sentinel<T>();
+    in[i] = testing::awkward<T>(i + 4);
+  }
+  const T s(0.75, -1.5);
+  gantro_mem_addscal(array_view<T, 1>(strided.data(), {n}, {2}), array_view<const T, 1>(in.data(), {n}), s);
+  gantro_mem_addscal(array_view<T, 1>(contiguous.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+  for (std::int64_t i = 0; i < n; ++i) {
+    EXPECT_TRUE(testing::same_result(strided[2 * i], contiguous[i])) << i;
+    EXPECT_TRUE(bits_equal(strided[2 * i + 1], testing::sentinel<T>())) << i;
+  }
+}
+
+TEST(Addscal, RankSixWholeArray) {
+  constexpr std::int64_t n = 2 * 3 * 2 * 1 * 2 * 2;
+  std::vector<float> out(n, 1.0f), in(n);
+  for (std::int64_t i = 0; i < n; ++i) in[i] = static_cast<float>(i);
+  gantro_mem_addscal(array_view<float, 6>(out.data(), {2, 3, 2, 1, 2, 2}),
+                     array_view<const float, 6>(in.data(), {2, 3, 2, 1, 2, 2}), 2.0f);
+  for (std::int64_t i = 0; i < n; ++i) EXPECT_EQ(out[i], 1.0f + 2.0f * static_cast<float>(i)) << i;
+}
+
+// The unit-stride runs go in groups of lanes with a tail; every run length
+// must give the results of the element-by-element path (stride 2 on both sides),
+// and the element after the run keeps its bits.
+TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
+  using T = TypeParam;
+  for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 37}) {
+    std::vector<T> fast(n + 1), slow(2 * n + 1), in(n), in2(2 * n + 1);
+    for (std::int64_t i = 0; i < n; ++i) {
+      fast[i] = slow[2 * i] = testing::awkward<T>(i);
+      in[i] = in2[2 * i] = testing::awkward<T>(3 * i + 1);
+    }
+    fast[n] = testing::sentinel<T>();
+    T s;
+    if constexpr (testing::is_complex_v<T>) {
+      s = T(real_t<T>(0.3), real_t<T>(-2.5));
+    } else {
+      s = T(0.3);
+    }
+    gantro_mem_addscal(array_view<T, 1>(fast.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+    gantro_mem_addscal(array_view<T, 1>(slow.data(), {n}, {2}), array_view<const T, 1>(in2.data(), {n}, {2}), s);
+    for (std::int64_t i = 0; i < n; ++i) {
+      EXPECT_TRUE(testing::same_result(fast[i], slow[2 * i])) << "n=" << n << " i=" << i;
+    }
+    EXPECT_TRUE(bits_equal(fast[n], testing::sentinel<T>())) << "n=" << n;
+  }
+}
+
+}  // namespace
+}  // namespace gantro
