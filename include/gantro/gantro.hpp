@@ -3,4 +3,5 @@
 
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_mapping.hpp"
+#include "gantro/gantro_memcpy.hpp"
 #include "gantro/gantro_memset.hpp"
