@@ -9,6 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "gantro/arrays.hpp"
 #include "gantro/stop.hpp"
@@ -17,15 +24,104 @@
 
 namespace gantro::detail {
 
+// Copies that move more bytes than a last-level cache can keep (above
+// stream_threshold in all) write their dimension-1 runs with stores that
+// bypass the cache: the destination would not stay cached anyway, and these
+// stores spare reading each destination line before it is overwritten, which
+// otherwise costs a third of the bandwidth when runs are short. Runs of
+// stream_run_max bytes or more go to memcpy, which makes that choice itself.
+inline constexpr std::size_t stream_threshold = std::size_t{8} << 20;
+inline constexpr std::size_t stream_run_min = 256;
+inline constexpr std::size_t stream_run_max = std::size_t{1} << 20;
+
+inline bool use_stream(std::size_t total_bytes, std::size_t run_bytes) noexcept {
+#if defined(__SSE2__)
+  return total_bytes >= stream_threshold && run_bytes >= stream_run_min && run_bytes < stream_run_max;
+#else
+  (void)total_bytes;
+  (void)run_bytes;
+  return false;
+#endif
+}
+
+// The same bytes as memcpy(dst, src, n): whole 64-byte destination lines by
+// streaming stores, the partial lines at either end by memcpy. Copies that
+// use it end with stream_fence().
+inline void stream_copy(void* dst, const void* src, std::size_t n) noexcept {
+#if defined(__SSE2__)
+  auto* d = static_cast<unsigned char*>(dst);
+  const auto* s = static_cast<const unsigned char*>(src);
+  const std::size_t head = (64 - (reinterpret_cast<std::uintptr_t>(d) & 63)) & 63;
+  if (head >= n) {
+    std::memcpy(d, s, n);
+    return;
+  }
+  std::memcpy(d, s, head);
+  d += head;
+  s += head;
+  n -= head;
+  const std::size_t body = n & ~std::size_t{63};
+  for (std::size_t i = 0; i < body; i += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(s + i + 1024), _MM_HINT_T0);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+  std::memcpy(d + body, s + body, n - body);
+#else
+  std::memcpy(dst, src, n);
+#endif
+}
+
+// Orders the streaming stores before anything that follows the copy.
+inline void stream_fence() noexcept {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 // Moves n elements from src, stepped by ss, to dst, stepped by ds: one block
 // copy when both step by one element, else element by element.
-template <class T>
+template <bool Stream, class T>
 inline void move_run(T* dst, std::int64_t ds, const T* src, std::int64_t ss, std::int64_t n) noexcept {
   if (ds == 1 && ss == 1) {
-    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src),
-                static_cast<std::size_t>(n) * sizeof(T));
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    if constexpr (Stream) {
+      stream_copy(static_cast<void*>(dst), static_cast<const void*>(src), bytes);
+    } else {
+      std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), bytes);
+    }
   } else {
     for (std::int64_t i = 0; i < n; ++i) move_bits(dst + i * ds, src + i * ss);
+  }
+}
+
+// Number of elements in box `b`, or nothing when it does not fit in size_t.
+template <int N> inline std::optional<std::size_t> box_size(const box<N>& b) noexcept {
+  std::size_t total = 1;
+  for (int k = 0; k < N; ++k)
+    if (__builtin_mul_overflow(total, static_cast<std::size_t>(b.count[k]), &total)) return std::nullopt;
+  return total;
+}
+
+// Visits the runs of box `b` over the M arrays, telling `run` (as a
+// std::bool_constant) whether block copies should stream.
+template <class T, int N, std::size_t M, class Run>
+inline void for_each_run_of(const box<N>& b, const std::array<std::array<std::int64_t, N>, M>& stride,
+                            Run&& run) {
+  const auto total = box_size(b);
+  const std::size_t run_bytes = static_cast<std::size_t>(b.count[0]) * sizeof(T);
+  const std::array<std::int64_t, M> zero{};
+  if (use_stream(total ? *total * sizeof(T) : SIZE_MAX, run_bytes)) {
+    for_each_run<N, M>(b.count, stride, zero, [&](const std::array<std::int64_t, M>& off) { run(std::true_type{}, off); });
+    stream_fence();
+  } else {
+    for_each_run<N, M>(b.count, stride, zero, [&](const std::array<std::int64_t, M>& off) { run(std::false_type{}, off); });
   }
 }
 
@@ -37,8 +133,8 @@ template <class T, int N>
 void copy_direct(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
                  const dims<N>& in_stride) noexcept {
   const std::int64_t n1 = b.count[0], os = out_stride[0], is = in_stride[0];
-  for_each_run<N, 2>(b.count, {out_stride, in_stride}, {0, 0}, [&](const std::array<std::int64_t, 2>& off) {
-    move_run(out + off[0], os, in + off[1], is, n1);
+  for_each_run_of<T, N, 2>(b, {out_stride, in_stride}, [&](auto stream, const std::array<std::int64_t, 2>& off) {
+    move_run<decltype(stream)::value>(out + off[0], os, in + off[1], is, n1);
   });
 }
 
@@ -69,27 +165,23 @@ struct free_deleter {
 template <class T, int N>
 void copy_staged(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
                  const dims<N>& in_stride) {
-  std::size_t total = 1;
-  bool overflow = false;
-  for (int k = 0; k < N; ++k) overflow |= __builtin_mul_overflow(total, static_cast<std::size_t>(b.count[k]), &total);
-
-  if (!overflow && dense(b, out_stride) && dense(b, in_stride)) {
-    std::memmove(static_cast<void*>(out), static_cast<const void*>(in), total * sizeof(T));
+  const auto total = box_size(b);
+  if (total && dense(b, out_stride) && dense(b, in_stride)) {
+    std::memmove(static_cast<void*>(out), static_cast<const void*>(in), *total * sizeof(T));
     return;
   }
 
-  const std::unique_ptr<T, free_deleter> stage(
-      static_cast<T*>(allocate_or_die(overflow ? SIZE_MAX : total, sizeof(T))));
+  const std::unique_ptr<T, free_deleter> stage(static_cast<T*>(allocate_or_die(total ? *total : SIZE_MAX, sizeof(T))));
   const std::int64_t n1 = b.count[0];
 
   T* next = stage.get();
-  for_each_run<N, 1>(b.count, {in_stride}, {0}, [&](const std::array<std::int64_t, 1>& off) {
-    move_run(next, 1, in + off[0], in_stride[0], n1);
+  for_each_run_of<T, N, 1>(b, {in_stride}, [&](auto stream, const std::array<std::int64_t, 1>& off) {
+    move_run<decltype(stream)::value>(next, 1, in + off[0], in_stride[0], n1);
     next += n1;
   });
   const T* from = stage.get();
-  for_each_run<N, 1>(b.count, {out_stride}, {0}, [&](const std::array<std::int64_t, 1>& off) {
-    move_run(out + off[0], out_stride[0], from, 1, n1);
+  for_each_run_of<T, N, 1>(b, {out_stride}, [&](auto stream, const std::array<std::int64_t, 1>& off) {
+    move_run<decltype(stream)::value>(out + off[0], out_stride[0], from, 1, n1);
     from += n1;
   });
 }

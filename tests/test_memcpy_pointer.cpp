@@ -281,6 +281,26 @@ TEST(PointerCopyOverlap, DestinationGetsTheValuesFromBeforeTheCall) {
   }
 }
 
+// Large enough for streaming block copies in both passes of the staging.
+TEST(PointerCopyLarge, LargeStagedCopiesGiveTheSameBytes) {
+  const idx<2> extent{1001, 1200};  // 9.6 MB of doubles
+  laid<double, 2> in = lay_whole<double, 2>(extent, {1, 1003});
+  laid<double, 2> out = lay_whole<double, 2>(extent, {1, 1002});
+  fill_samples(in.buf);
+  const idx<2> lower{0, -5};
+  const pointer_array<double, 2> pin = in.pointer(lower), pout = out.pointer(lower);
+  std::vector<double> expected = out.buf;
+  for_positions<2>({1, 1}, extent, [&](const idx<2>& p) { expected[out.at(p)] = in.buf[in.at(p)]; });
+  gantro_memcpy_d2d_p(pout, pin);
+  EXPECT_TRUE(same_buffer(out.buf, expected));
+  std::fill(out.buf.begin(), out.buf.end(), sentinel<double>());
+  gantro_memcpy_h2d_p(pout, in.view());
+  EXPECT_TRUE(same_buffer(out.buf, expected));
+  std::fill(out.buf.begin(), out.buf.end(), sentinel<double>());
+  gantro_memcpy_d2h_p(out.view(), pin);
+  EXPECT_TRUE(same_buffer(out.buf, expected));
+}
+
 TEST(PointerCopyOverlap, SamePointerArrayAsBothArgumentsChangesNothing) {
   for (const idx<2> stride : {idx<2>{1, 3}, idx<2>{2, 7}}) {
     std::vector<std::complex<double>> mem(16);

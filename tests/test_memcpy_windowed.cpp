@@ -171,6 +171,24 @@ TEST(WindowedCopyBounds, PositionsNotIndices) {
   }
 }
 
+// Copies of more than 8 MiB stream their block copies past the cache: the
+// same bytes must arrive, with runs that start and end inside cache lines,
+// and the gaps between runs untouched.
+TEST(WindowedCopyLarge, LargeCopiesGiveTheSameBytes) {
+  const idx<3> extent{101, 150, 150};  // 9.1 MB of floats, runs of 404 bytes
+  const idx<3> stride{1, 103, 103 * 151};
+  laid<float, 3> in = lay_whole<float, 3>(extent, stride);
+  fill_samples(in.buf);
+  for (windowed f : all_windowed) {
+    SCOPED_TRACE(name_of(f));
+    laid<float, 3> out = lay_whole<float, 3>(extent, {1, 102, 102 * 150});
+    std::vector<float> expected = out.buf;
+    for_positions<3>({1, 1, 1}, extent, [&](const idx<3>& p) { expected[out.at(p)] = in.buf[in.at(p)]; });
+    copy_by<float, 3>(f, out.view(), in.view());
+    EXPECT_TRUE(same_buffer(out.buf, expected));
+  }
+}
+
 // A reversed destination: base at the last element of b, stride -1.
 TEST(WindowedCopyBounds, ReversedDestinationReversesTheValues) {
   for (windowed f : all_windowed) {
