@@ -159,23 +159,35 @@ BENCHMARK(BM_stride2_hand_loop);
 BENCHMARK(BM_stride2_gantro)->ArgName("fam")->Arg(h2d)->Arg(d2h)->Arg(d2d)->Arg(h2h);
 
 // --- Staged forms at 64 MiB against the plain form of the same layout.
-// "contiguous": both arrays dense over the same shape. "gapped": rank 3 with
-// dimension-1 extent 100 in columns of 101 elements, so the copy must stage.
+// layout 0: both arrays dense over the same shape (one memmove).
+// layout 1: rank 3, dimension-1 extent 100 in columns of 101 elements, two
+//           separate arrays (their memory does not meet: direct copy).
+// layout 2: as 1, the destination over the source shifted by one element
+//           (the copy must stage: gather, then scatter).
+// The direct forms run layouts 0 and 1 only (they do not take overlap).
 
 constexpr std::int64_t G1 = 100, G2 = 512, G3 = 164;  // 100 * 512 * 164 * 8 bytes: 64.06 MiB
-
-array_view<double, 3> gapped(double* base) { return {base, {G1, G2, G3}, {1, G1 + 1, (G1 + 1) * G2}}; }
-array_view<double, 3> dense(double* base) { return {base, {G1, G2, G3}}; }
 constexpr std::int64_t staged_bytes = G1 * G2 * G3 * 8;
+
+struct staged_pair {
+  array_view<double, 3> out, in;
+};
+
+staged_pair staged_layout(int layout) {
+  buffers& p = pool((G1 + 1) * G2 * G3 * 8 + 64);
+  const std::array<std::int64_t, 3> gap{1, G1 + 1, (G1 + 1) * G2};
+  switch (layout) {
+    case 0: return {{p.b, {G1, G2, G3}}, {p.a, {G1, G2, G3}}};
+    case 1: return {{p.b, {G1, G2, G3}, gap}, {p.a, {G1, G2, G3}, gap}};
+    default: return {{p.a + 1, {G1, G2, G3}, gap}, {p.a, {G1, G2, G3}, gap}};
+  }
+}
 
 void BM_staged(benchmark::State& st) {
   const fam f = static_cast<fam>(st.range(0));
-  const bool gap = st.range(1) != 0;
-  buffers& p = pool((G1 + 1) * G2 * G3 * 8);
-  const array_view<double, 3> out = gap ? gapped(p.b) : dense(p.b);
-  const array_view<double, 3> in = gap ? gapped(p.a) : dense(p.a);
+  const staged_pair v = staged_layout(static_cast<int>(st.range(1)));
   for (auto _ : st) {
-    plain<3>(f, out, in);
+    plain<3>(f, v.out, v.in);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(st.iterations() * staged_bytes);
@@ -187,18 +199,15 @@ pointer_array<double, 3> pointer_over(const array_view<double, 3>& v) {
   return p;
 }
 
-// 0: h2d_p, 1: d2h_p, 2: d2d_p.
+// form 0: h2d_p, 1: d2h_p, 2: d2d_p.
 void BM_staged_pointer(benchmark::State& st) {
   const int form = static_cast<int>(st.range(0));
-  const bool gap = st.range(1) != 0;
-  buffers& p = pool((G1 + 1) * G2 * G3 * 8);
-  const array_view<double, 3> out = gap ? gapped(p.b) : dense(p.b);
-  const array_view<double, 3> in = gap ? gapped(p.a) : dense(p.a);
-  const pointer_array<double, 3> pout = pointer_over(out), pin = pointer_over(in);
+  const staged_pair v = staged_layout(static_cast<int>(st.range(1)));
+  const pointer_array<double, 3> pout = pointer_over(v.out), pin = pointer_over(v.in);
   for (auto _ : st) {
     switch (form) {
-      case 0: gantro_memcpy_h2d_p(pout, in); break;
-      case 1: gantro_memcpy_d2h_p(out, pin); break;
+      case 0: gantro_memcpy_h2d_p(pout, v.in); break;
+      case 1: gantro_memcpy_d2h_p(v.out, pin); break;
       default: gantro_memcpy_d2d_p(pout, pin); break;
     }
     benchmark::ClobberMemory();
@@ -207,17 +216,20 @@ void BM_staged_pointer(benchmark::State& st) {
 }
 
 void BM_std_memmove_staged_bytes(benchmark::State& st) {
-  buffers& p = pool((G1 + 1) * G2 * G3 * 8);
+  const staged_pair v = staged_layout(0);
   for (auto _ : st) {
-    std::memmove(p.b, p.a, static_cast<std::size_t>(staged_bytes));
+    std::memmove(v.out.base, v.in.base, static_cast<std::size_t>(staged_bytes));
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(st.iterations() * staged_bytes);
 }
 
 BENCHMARK(BM_std_memmove_staged_bytes);
-BENCHMARK(BM_staged)->ArgNames({"fam", "gapped"})->ArgsProduct({{h2d, h2d_async, d2h_async, d2d_async}, {0, 1}});
-BENCHMARK(BM_staged_pointer)->ArgNames({"form", "gapped"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(BM_staged)->ArgNames({"fam", "layout"})->Args({h2d, 0})->Args({h2d, 1})->Args({d2d, 0})->Args({d2d, 1});
+BENCHMARK(BM_staged)->ArgNames({"fam", "layout"})->ArgsProduct({{h2d_async, d2h_async}, {0, 1, 2}});
+// The asynchronous same-side forms copy directly, like the plain forms.
+BENCHMARK(BM_staged)->ArgNames({"fam", "layout"})->Args({d2d_async, 0})->Args({d2d_async, 1});
+BENCHMARK(BM_staged_pointer)->ArgNames({"form", "layout"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
 
 }  // namespace
 

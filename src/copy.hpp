@@ -12,6 +12,9 @@
 #include <optional>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -149,19 +152,67 @@ template <int N> inline bool dense(const box<N>& b, const dims<N>& stride) noexc
   return true;
 }
 
+// Bytes from the lowest to one past the highest element of box `b` in an
+// array at `base` with strides `stride`; nothing when they do not fit.
+struct byte_span {
+  std::uintptr_t lo, hi;
+};
+
+template <class T, int N>
+inline std::optional<byte_span> span_of(const box<N>& b, const T* base, const dims<N>& stride) noexcept {
+  std::int64_t lo = 0, hi = 0;
+  for (int k = 0; k < N; ++k) {
+    std::int64_t reach;
+    if (__builtin_mul_overflow(b.count[k] - 1, stride[k], &reach)) return std::nullopt;
+    if (__builtin_add_overflow(reach < 0 ? lo : hi, reach, reach < 0 ? &lo : &hi)) return std::nullopt;
+  }
+  std::int64_t lo_bytes, hi_bytes;
+  if (__builtin_mul_overflow(lo, std::int64_t{sizeof(T)}, &lo_bytes) ||
+      __builtin_mul_overflow(hi + 1, std::int64_t{sizeof(T)}, &hi_bytes))
+    return std::nullopt;
+  const auto at = reinterpret_cast<std::uintptr_t>(base);
+  return byte_span{at + static_cast<std::uintptr_t>(lo_bytes), at + static_cast<std::uintptr_t>(hi_bytes)};
+}
+
+// True when no byte of the one box can be a byte of the other.
+template <class T, int N>
+inline bool apart(const box<N>& b, const T* out, const dims<N>& out_stride, const T* in,
+                  const dims<N>& in_stride) noexcept {
+  const auto o = span_of(b, out, out_stride), i = span_of(b, in, in_stride);
+  return o && i && (o->hi <= i->lo || i->hi <= o->lo);
+}
+
 struct free_deleter {
   void operator()(void* p) const noexcept { std::free(p); }
 };
 
-// Staged copy of box `b`: every element of the source box is read before the
-// first element of the destination box is written, so the destination gets
-// the source's values from before the call however the two share memory.
+// A staging buffer of `count` elements. Large ones are offered to the kernel
+// for huge pages: a fresh buffer is faulted in page by page on first touch,
+// and with small pages that costs more than the copy itself.
+template <class T> std::unique_ptr<T, free_deleter> staging_buffer(std::size_t count) {
+  std::unique_ptr<T, free_deleter> p(static_cast<T*>(allocate_or_die(count, sizeof(T))));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(p.get());
+  const std::uintptr_t first = (at + huge - 1) & ~(huge - 1), last = (at + count * sizeof(T)) & ~(huge - 1);
+  if (last > first && last - first >= 2 * huge)
+    (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+// Staged copy of box `b`: the destination receives the values the source
+// held before the call, however the two share memory, as if every element of
+// the source box were read before the first element of the destination box
+// is written.
 //
-// When both boxes are dense over the same shape, one memmove does exactly
-// that. Otherwise the box is gathered into a staging buffer (column-major,
-// requested only here, after the caller's empty test) and scattered from it;
-// each side moves a dimension-1 run as one block copy when it has unit stride
-// in dimension 1. A buffer that cannot be had ends the program.
+// Three ways give that result. When both boxes are dense over the same shape,
+// one memmove. When the two boxes' memory does not meet, the direct copy,
+// since no element is both read and written. Otherwise the box is gathered
+// into a staging buffer (column-major, requested only here, after the
+// caller's empty test) and scattered from it; each side moves a dimension-1
+// run as one block copy when it has unit stride in dimension 1. A buffer that
+// cannot be had ends the program.
 template <class T, int N>
 void copy_staged(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
                  const dims<N>& in_stride) {
@@ -170,8 +221,12 @@ void copy_staged(const box<N>& b, T* out, const dims<N>& out_stride, const T* in
     std::memmove(static_cast<void*>(out), static_cast<const void*>(in), *total * sizeof(T));
     return;
   }
+  if (apart(b, out, out_stride, in, in_stride)) {
+    copy_direct(b, out, out_stride, in, in_stride);
+    return;
+  }
 
-  const std::unique_ptr<T, free_deleter> stage(static_cast<T*>(allocate_or_die(total ? *total : SIZE_MAX, sizeof(T))));
+  const auto stage = staging_buffer<T>(total ? *total : SIZE_MAX);
   const std::int64_t n1 = b.count[0];
 
   T* next = stage.get();

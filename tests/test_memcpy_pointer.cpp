@@ -281,24 +281,33 @@ TEST(PointerCopyOverlap, DestinationGetsTheValuesFromBeforeTheCall) {
   }
 }
 
-// Large enough for streaming block copies in both passes of the staging.
-TEST(PointerCopyLarge, LargeStagedCopiesGiveTheSameBytes) {
+// Large enough for streaming block copies in both passes of the staging:
+// the destination lies over the source shifted by one element, with a gap
+// after every column, so the copy stages.
+TEST(PointerCopyLarge, LargeStagedCopiesGiveTheValuesFromBeforeTheCall) {
   const idx<2> extent{1001, 1200};  // 9.6 MB of doubles
-  laid<double, 2> in = lay_whole<double, 2>(extent, {1, 1003});
-  laid<double, 2> out = lay_whole<double, 2>(extent, {1, 1002});
-  fill_samples(in.buf);
+  const idx<2> stride{1, 1003};
   const idx<2> lower{0, -5};
-  const pointer_array<double, 2> pin = in.pointer(lower), pout = out.pointer(lower);
-  std::vector<double> expected = out.buf;
-  for_positions<2>({1, 1}, extent, [&](const idx<2>& p) { expected[out.at(p)] = in.buf[in.at(p)]; });
-  gantro_memcpy_d2d_p(pout, pin);
-  EXPECT_TRUE(same_buffer(out.buf, expected));
-  std::fill(out.buf.begin(), out.buf.end(), sentinel<double>());
-  gantro_memcpy_h2d_p(pout, in.view());
-  EXPECT_TRUE(same_buffer(out.buf, expected));
-  std::fill(out.buf.begin(), out.buf.end(), sentinel<double>());
-  gantro_memcpy_d2h_p(out.view(), pin);
-  EXPECT_TRUE(same_buffer(out.buf, expected));
+  laid<double, 2> mem = lay_whole<double, 2>({1003, 1200}, {1, 1003});
+  fill_samples(mem.buf);
+  const std::vector<double> before = mem.buf;
+  for (int form = 0; form < 3; ++form) {
+    SCOPED_TRACE(form == 0 ? "h2d_p" : form == 1 ? "d2h_p" : "d2d_p");
+    mem.buf = before;
+    const array_view<double, 2> in_view(mem.base(), extent, stride), out_view(mem.base() + 1, extent, stride);
+    const pointer_array<double, 2> pin{in_view.base, lower, {lower[0] + 1000, lower[1] + 1199}, stride};
+    const pointer_array<double, 2> pout{out_view.base, lower, {lower[0] + 1000, lower[1] + 1199}, stride};
+    std::vector<double> expected = before;
+    for_positions<2>({1, 1}, extent, [&](const idx<2>& p) {
+      expected[mem.at(p) + 1] = before[mem.at(p)];
+    });
+    switch (form) {
+      case 0: gantro_memcpy_h2d_p(pout, in_view); break;
+      case 1: gantro_memcpy_d2h_p(out_view, pin); break;
+      default: gantro_memcpy_d2d_p(pout, pin); break;
+    }
+    EXPECT_TRUE(same_buffer(mem.buf, expected));
+  }
 }
 
 TEST(PointerCopyOverlap, SamePointerArrayAsBothArgumentsChangesNothing) {
@@ -313,17 +322,18 @@ TEST(PointerCopyOverlap, SamePointerArrayAsBothArgumentsChangesNothing) {
 }
 
 TEST(PointerCopyOutOfMemory, StagingBufferThatCannotBeHadEndsTheProgram) {
+  // Both arrays lie over one memory, so the copy must stage.
   double mem[8] = {};
   const std::int64_t big = std::int64_t{1} << 31;
   // 2^50 elements of 8 bytes: a byte size that fits, a heap that refuses.
-  EXPECT_EXIT(gantro_memcpy_h2d_p(pointer_array<double, 3>{mem, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+  EXPECT_EXIT(gantro_memcpy_h2d_p(pointer_array<double, 3>{mem + 1, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
                                   array_view<const double, 3>(mem, {1 << 20, 1 << 20, 1 << 10}, {2, 2, 2})),
               ::testing::ExitedWithCode(1), "Error allocating 9007199254740992 bytes: Cannot allocate memory");
-  EXPECT_EXIT(gantro_memcpy_d2h_p(array_view<double, 3>(mem, {1 << 20, 1 << 20, 1 << 10}, {2, 2, 2}),
+  EXPECT_EXIT(gantro_memcpy_d2h_p(array_view<double, 3>(mem + 1, {1 << 20, 1 << 20, 1 << 10}, {2, 2, 2}),
                                   pointer_array<double, 3>{mem, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}),
               ::testing::ExitedWithCode(1), "Error allocating 9007199254740992 bytes: Cannot allocate memory");
   // A byte size beyond 64 bits.
-  EXPECT_EXIT(gantro_memcpy_d2d_p(pointer_array<double, 3>{mem, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+  EXPECT_EXIT(gantro_memcpy_d2d_p(pointer_array<double, 3>{mem + 1, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
                                   pointer_array<double, 3>{mem, {1, 1, 1}, {big, big, big}, {2, 2, 2}}),
               ::testing::ExitedWithCode(1), "Error allocating 18446744073709551615 bytes");
 }

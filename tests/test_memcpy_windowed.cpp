@@ -297,16 +297,20 @@ TEST(StagedWindowedCopy, OverlapGivesTheValuesFromBeforeTheCall) {
 }
 
 TEST(StagedWindowedCopy, StagingBufferThatCannotBeHadEndsTheProgram) {
-  double out[4] = {}, in[8] = {};
+  // Both arrays lie over one memory, so the copy must stage; the failure
+  // comes before any element is touched.
+  double mem[8] = {};
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
   // 2^20 x 2^20 x 2^10 elements of 8 bytes: a size that fits, a heap that
-  // refuses. The source is strided, so the copy must stage.
-  EXPECT_EXIT(gantro_memcpy_h2d_async(array_view<double, 3>(out, {1, 1, 1}), array_view<const double, 3>(in, {1, 1, 1}, {2, 2, 2}), 0,
+  // refuses.
+  EXPECT_EXIT(gantro_memcpy_h2d_async(array_view<double, 3>(mem + 1, {1, 1, 1}),
+                                      array_view<const double, 3>(mem, {1, 1, 1}, {2, 2, 2}), 0,
                                       {.range1 = range{1, 1 << 20}, .range2 = range{1, 1 << 20},
                                        .range3 = range{1, 1 << 10}}),
               ::testing::ExitedWithCode(1), "Error allocating 9007199254740992 bytes: Cannot allocate memory");
   // A byte size that does not fit in 64 bits.
-  EXPECT_EXIT(gantro_memcpy_d2h_async(array_view<double, 3>(out, {1, 1, 1}, {2, 2, 2}), array_view<const double, 3>(in, {1, 1, 1}), 7,
+  EXPECT_EXIT(gantro_memcpy_d2h_async(array_view<double, 3>(mem, {1, 1, 1}, {2, 2, 2}),
+                                      array_view<const double, 3>(mem + 1, {1, 1, 1}), 7,
                                       {.range1 = range{1, big}, .range2 = range{1, big}, .range3 = range{1, big}}),
               ::testing::ExitedWithCode(1), "Error allocating 18446744073709551615 bytes");
 }
