@@ -100,7 +100,18 @@ inline void move_run(T* dst, std::int64_t ds, const T* src, std::int64_t ss, std
       std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), bytes);
     }
   } else {
-    for (std::int64_t i = 0; i < n; ++i) move_bits(dst + i * ds, src + i * ss);
+    // The runs of one copy never share memory (the staged copies stage when
+    // they might), so the loops may assume no aliasing; a unit stride on one
+    // side is spelled out so that side can be moved in vectors.
+    T* __restrict d = dst;
+    const T* __restrict s = src;
+    if (ds == 1) {
+      for (std::int64_t i = 0; i < n; ++i) move_bits(d + i, s + i * ss);
+    } else if (ss == 1) {
+      for (std::int64_t i = 0; i < n; ++i) move_bits(d + i * ds, s + i);
+    } else {
+      for (std::int64_t i = 0; i < n; ++i) move_bits(d + i * ds, s + i * ss);
+    }
   }
 }
 
