@@ -101,11 +101,16 @@ inline void move_run(T* dst, std::int64_t ds, const T* src, std::int64_t ss, std
     }
   } else {
     // The runs of one copy never share memory (the staged copies stage when
-    // they might), so the loops may assume no aliasing; a unit stride on one
-    // side is spelled out so that side can be moved in vectors.
+    // they might), so the loops may assume no aliasing. A unit stride on one
+    // side, and the common pairing of unit stride with stride 2 (every
+    // second element), are spelled out so that they can be moved in vectors.
     T* __restrict d = dst;
     const T* __restrict s = src;
-    if (ds == 1) {
+    if (ds == 1 && ss == 2) {
+      for (std::int64_t i = 0; i < n; ++i) move_bits(d + i, s + 2 * i);
+    } else if (ds == 2 && ss == 1) {
+      for (std::int64_t i = 0; i < n; ++i) move_bits(d + 2 * i, s + i);
+    } else if (ds == 1) {
       for (std::int64_t i = 0; i < n; ++i) move_bits(d + i, s + i * ss);
     } else if (ss == 1) {
       for (std::int64_t i = 0; i < n; ++i) move_bits(d + i * ds, s + i);
