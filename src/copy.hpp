@@ -222,9 +222,9 @@ template <class T> std::unique_ptr<T, free_deleter> staging_buffer(std::size_t c
 // the source box were read before the first element of the destination box
 // is written.
 //
-// Three ways give that result. When both boxes are dense over the same shape,
-// one memmove. When the two boxes' memory does not meet, the direct copy,
-// since no element is both read and written. Otherwise the box is gathered
+// Three ways give that result. When the two boxes' memory does not meet, the
+// direct copy, since no element is both read and written. When they meet and
+// both are dense over the same shape, one memmove. Otherwise the box is gathered
 // into a staging buffer (column-major, requested only here, after the
 // caller's empty test) and scattered from it; each side moves a dimension-1
 // run as one block copy when it has unit stride in dimension 1. A buffer that
@@ -232,13 +232,13 @@ template <class T> std::unique_ptr<T, free_deleter> staging_buffer(std::size_t c
 template <class T, int N>
 void copy_staged(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
                  const dims<N>& in_stride) {
+  if (apart(b, out, out_stride, in, in_stride)) {
+    copy_direct(b, out, out_stride, in, in_stride);
+    return;
+  }
   const auto total = box_size(b);
   if (total && dense(b, out_stride) && dense(b, in_stride)) {
     std::memmove(static_cast<void*>(out), static_cast<const void*>(in), *total * sizeof(T));
-    return;
-  }
-  if (apart(b, out, out_stride, in, in_stride)) {
-    copy_direct(b, out, out_stride, in, in_stride);
     return;
   }
 
