@@ -3,6 +3,7 @@
 
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_mapping.hpp"
+#include "gantro/gantro_memcpy.hpp"
 #include "gantro/gantro_memset.hpp"
 #include "gantro/gantro_auxfunc.hpp"
 #include "gantro/gantro_buffers.hpp"

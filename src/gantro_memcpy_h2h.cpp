@@ -1,0 +1,19 @@
+// Host-to-host copies: windowed and asynchronous forms, both direct.
+#include "copy.hpp"
+#include "gantro/gantro_memcpy.hpp"
+
+namespace gantro {
+
+#define GANTRO_MEMCPY_H2H_DEF_(tag, kind, T, N)                                                      \
+  void tag##_gantro_memcpy_h2h_##kind##N##d(array_view<T, N> array_out, array_view<const T, N> array_in, \
+                                            const window<N>& w) {                                    \
+    detail::copy_window(array_out, array_in, w);                                                     \
+  }                                                                                                  \
+  void tag##_gantro_memcpy_h2h_async_##kind##N##d(array_view<T, N> array_out,                        \
+                                                  array_view<const T, N> array_in,                   \
+                                                  std::int32_t /*async_id*/, const window<N>& w) {   \
+    detail::copy_window(array_out, array_in, w);                                                     \
+  }
+GANTRO_ALL_TYPES_RANKS_1_TO_6(GANTRO_MEMCPY_H2H_DEF_)
+
+}  // namespace gantro
