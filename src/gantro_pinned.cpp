@@ -1,11 +1,9 @@
-// The pinned host scratch-buffer pool: ordinary C heap memory in the
-// host-only configuration.
 #include "gantro/gantro_pinned.hpp"
 
 #include "pool_core.hpp"
 
 namespace gantro {
 
-GANTRO_DEFINE_POOL(gantro_pinned_t, "[gantro_pinned]")
+template class scratch_pool<pinned_pool>;
 
 }  // namespace gantro

@@ -1,8 +1,8 @@
 // The scratch-buffer pool algorithm, written once for both pool types. A
 // pool type's list is a singly linked list of records from the newest buffer
 // (position 1) to the oldest; buffers are only ever added at the head and
-// freed all together. GANTRO_DEFINE_POOL(C, prefix) defines every operation
-// of the handle class C on the list C::head, with the message prefix given.
+// freed all together. A pool type's source includes this file and
+// instantiates scratch_pool for its kind.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "gantro/arrays.hpp"
-#include "gantro/pool_handle.hpp"
+#include "gantro/scratch_pool.hpp"
 #include "gantro/stop.hpp"
 #include "text_fields.hpp"
 
@@ -269,48 +269,58 @@ void prepare_buffer_body(Pool& pool, const pool_shape<N>& size, std::int32_t& in
 
 }  // namespace gantro::detail
 
-#define GANTRO_POOL_FRONT_END_DEF_(C, e, s, T, N, sz)                                                  \
-  void C::lock_buffer_##e##s(::gantro::pointer_array<T, N>& p, const ::gantro::pool_shape<N>& sz,     \
-                             ::std::int32_t& info) {                                                 \
-    ::gantro::detail::lock_buffer_body<C, T, N>(*this, p, sz, info);                                  \
-  }                                                                                                   \
-  void C::prepare_buffer_##e##s(const ::gantro::pointer_array<T, N>&, const ::gantro::pool_shape<N>& sz, \
-                                ::std::int32_t& info) {                                              \
-    ::gantro::detail::prepare_buffer_body<C, T, N>(*this, sz, info);                                  \
-  }                                                                                                   \
-  void C::release_buffer_##e##s(const ::gantro::pointer_array<T, N>& p, ::std::int32_t& info) {      \
-    release_space(p.base, info);                                                                      \
-  }
+namespace gantro {
 
-// Every operation of handle class C. The front ends and reinit call the core
-// operations through the class's virtual dispatch, so a derived class's
-// override is reached from them too.
-#define GANTRO_DEFINE_POOL(C, prefix)                                                                \
-  void C::init(std::int32_t& info, std::optional<bool> verbose_) {                                   \
-    verbose = logical4(verbose_.value_or(false));                                                    \
-    if (static_cast<bool>(verbose)) ::gantro::detail::pool_line(" ", prefix " Initializing buffers"); \
-    head = nullptr; /* forgotten, not freed */                                                       \
-    info = 0;                                                                                        \
-  }                                                                                                  \
-  void C::lock_space(std::int64_t d, void*& cloc, std::int32_t& info) {                              \
-    ::gantro::detail::pool_lock_space(head, prefix, static_cast<bool>(verbose), d, cloc, info);      \
-  }                                                                                                  \
-  void C::prepare_space(std::int64_t d, std::int32_t& info) {                                        \
-    ::gantro::detail::pool_prepare_space(head, prefix, static_cast<bool>(verbose), d, info);         \
-  }                                                                                                  \
-  void C::release_space(void* cloc, std::int32_t& info) {                                            \
-    ::gantro::detail::pool_release_space(head, prefix, static_cast<bool>(verbose), cloc, info);      \
-  }                                                                                                  \
-  void C::dealloc() { ::gantro::detail::pool_dealloc(head, prefix, static_cast<bool>(verbose)); }   \
-  void C::reinit(std::int32_t& info) {                                                               \
-    const std::int32_t lent = ::gantro::detail::pool_locked_count(head);                             \
-    if (lent != 0) {                                                                                 \
-      info = -lent;                                                                                  \
-      return;                                                                                        \
-    }                                                                                                \
-    dealloc();                                                                                       \
-    info = 0;                                                                                        \
-  }                                                                                                  \
-  void C::print_report(std::FILE* unit) { ::gantro::detail::pool_print_report(head, prefix, unit); } \
-  void C::dump_status() { ::gantro::detail::pool_dump_status(head); }                                \
-  GANTRO_POOL_FRONT_ENDS(GANTRO_POOL_FRONT_END_DEF_, C)
+#define GANTRO_POOL_FRONT_END_DEF_(C, e, s, T, N, sz)                                                        \
+  template <class Kind>                                                                                     \
+  void scratch_pool<Kind>::lock_buffer_##e##s(pointer_array<T, N>& p, const pool_shape<N>& sz,              \
+                                              std::int32_t& info) {                                         \
+    detail::lock_buffer_body<scratch_pool, T, N>(*this, p, sz, info);                                       \
+  }                                                                                                         \
+  template <class Kind>                                                                                     \
+  void scratch_pool<Kind>::prepare_buffer_##e##s(const pointer_array<T, N>&, const pool_shape<N>& sz,       \
+                                                 std::int32_t& info) {                                      \
+    detail::prepare_buffer_body<scratch_pool, T, N>(*this, sz, info);                                       \
+  }                                                                                                         \
+  template <class Kind>                                                                                     \
+  void scratch_pool<Kind>::release_buffer_##e##s(const pointer_array<T, N>& p, std::int32_t& info) {       \
+    release_space(p.base, info);                                                                            \
+  }
+GANTRO_POOL_FRONT_ENDS(GANTRO_POOL_FRONT_END_DEF_, scratch_pool)
+#undef GANTRO_POOL_FRONT_END_DEF_
+
+// The front ends and reinit call the core operations through the class's
+// virtual dispatch, so a derived class's override is reached from them too.
+template <class Kind> void scratch_pool<Kind>::init(std::int32_t& info, std::optional<bool> verbose_) {
+  verbose = logical4(verbose_.value_or(false));
+  if (static_cast<bool>(verbose)) detail::pool_line(" ", Kind::prefix, " Initializing buffers");
+  head = nullptr;  // forgotten, not freed
+  info = 0;
+}
+template <class Kind> void scratch_pool<Kind>::lock_space(std::int64_t d, void*& cloc, std::int32_t& info) {
+  detail::pool_lock_space(head, Kind::prefix, static_cast<bool>(verbose), d, cloc, info);
+}
+template <class Kind> void scratch_pool<Kind>::prepare_space(std::int64_t d, std::int32_t& info) {
+  detail::pool_prepare_space(head, Kind::prefix, static_cast<bool>(verbose), d, info);
+}
+template <class Kind> void scratch_pool<Kind>::release_space(void* cloc, std::int32_t& info) {
+  detail::pool_release_space(head, Kind::prefix, static_cast<bool>(verbose), cloc, info);
+}
+template <class Kind> void scratch_pool<Kind>::dealloc() {
+  detail::pool_dealloc(head, Kind::prefix, static_cast<bool>(verbose));
+}
+template <class Kind> void scratch_pool<Kind>::reinit(std::int32_t& info) {
+  const std::int32_t lent = detail::pool_locked_count(head);
+  if (lent != 0) {
+    info = -lent;
+    return;
+  }
+  dealloc();
+  info = 0;
+}
+template <class Kind> void scratch_pool<Kind>::print_report(std::FILE* unit) {
+  detail::pool_print_report(head, Kind::prefix, unit);
+}
+template <class Kind> void scratch_pool<Kind>::dump_status() { detail::pool_dump_status(head); }
+
+}  // namespace gantro
