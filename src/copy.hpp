@@ -120,14 +120,6 @@ inline void move_run(T* dst, std::int64_t ds, const T* src, std::int64_t ss, std
   }
 }
 
-// Number of elements in box `b`, or nothing when it does not fit in size_t.
-template <int N> inline std::optional<std::size_t> box_size(const box<N>& b) noexcept {
-  std::size_t total = 1;
-  for (int k = 0; k < N; ++k)
-    if (__builtin_mul_overflow(total, static_cast<std::size_t>(b.count[k]), &total)) return std::nullopt;
-  return total;
-}
-
 // Visits the runs of box `b` over the M arrays, telling `run` (as a
 // std::bool_constant) whether block copies should stream.
 template <class T, int N, std::size_t M, class Run>

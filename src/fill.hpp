@@ -17,7 +17,7 @@ namespace gantro::detail {
 // Windows at least this large are filled with non-temporal stores: they do not
 // fit in cache anyway, and streaming saves reading every line before writing
 // it, which halves the memory traffic.
-inline constexpr std::int64_t streaming_fill_bytes = std::int64_t{8} << 20;
+inline constexpr std::size_t streaming_fill_bytes = std::size_t{8} << 20;
 
 // Stores n copies of `v` at p, p + s, p + 2s, ...
 template <class T> inline void fill_run(T* p, std::int64_t n, std::int64_t s, const T& v) noexcept {
@@ -75,9 +75,7 @@ template <class T, int N> void fill(array_view<T, N> out, const T& val, const wi
     return;
   }
 #if defined(__SSE2__)
-  std::int64_t total = sizeof(T);
-  for (int k = 0; k < N; ++k) total = __builtin_mul_overflow(total, b->count[k], &total) ? INT64_MAX : total;
-  if (s1 == 1 && total >= streaming_fill_bytes) {
+  if (s1 == 1 && box_size(*b).value_or(SIZE_MAX) >= streaming_fill_bytes / sizeof(T)) {
     for_each_run<N, 1>(b->count, stride, start,
                        [&](const std::array<std::int64_t, 1>& off) { stream_run(out.base + off[0], n1, v); });
     _mm_sfence();

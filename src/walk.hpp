@@ -62,6 +62,14 @@ template <int N> std::optional<box<N>> whole_box(const dims<N>& extent) noexcept
   return window_box(window<N>{}, extent);
 }
 
+// Number of elements in box `b`, or nothing when it does not fit in size_t.
+template <int N> inline std::optional<std::size_t> box_size(const box<N>& b) noexcept {
+  std::size_t total = 1;
+  for (int k = 0; k < N; ++k)
+    if (__builtin_mul_overflow(total, static_cast<std::size_t>(b.count[k]), &total)) return std::nullopt;
+  return total;
+}
+
 // Element offset of 0-based position `pos` in an array of strides `stride`.
 template <int N>
 constexpr std::int64_t offset_of(const dims<N>& pos, const dims<N>& stride) noexcept {
