@@ -101,9 +101,12 @@ template <class T> inline value_t<T> unit() noexcept {
   }
 }
 
-// Every lane set to x.
+// Every lane set to x, bit for bit (no arithmetic: adding x to zero lanes
+// would turn -0.0 into +0.0).
 template <class R> inline typename lanes_of<R>::type splat(R x) noexcept {
-  return typename lanes_of<R>::type{} + x;
+  typename lanes_of<R>::type v;
+  for (int i = 0; i < lanes_of<R>::width; ++i) v[i] = x;
+  return v;
 }
 template <class R> inline cplx<typename lanes_of<R>::type> splat(cplx<R> x) noexcept {
   return {splat(x.re), splat(x.im)};

@@ -175,21 +175,27 @@ TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
     std::vector<T> fast(n + 1), slow(2 * n + 1), in(n), in2(2 * n + 1);
     for (std::int64_t i = 0; i < n; ++i) {
       fast[i] = slow[2 * i] = testing::awkward<T>(i);
-      in[i] = in2[2 * i] = testing::awkward<T>(3 * i + 1);
+      in[i] = in2[2 * i] = testing::awkward<T>(7 * i + 3);
     }
     fast[n] = testing::sentinel<T>();
-    T s;
+    // An ordinary factor, and factors of signed zeros, whose signs reach the
+    // result through the products (-0 + -0 is -0, -0 + +0 is +0).
+    std::vector<T> factors;
     if constexpr (testing::is_complex_v<T>) {
-      s = T(real_t<T>(0.3), real_t<T>(-2.5));
+      factors = {T(real_t<T>(0.3), real_t<T>(-2.5)), T(real_t<T>(-0.0), real_t<T>(-0.0)),
+                 T(real_t<T>(-0.0), real_t<T>(1))};
     } else {
-      s = T(0.3);
+      factors = {T(0.3), T(-0.0)};
     }
-    gantro_mem_addscal(array_view<T, 1>(fast.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
-    gantro_mem_addscal(array_view<T, 1>(slow.data(), {n}, {2}), array_view<const T, 1>(in2.data(), {n}, {2}), s);
-    for (std::int64_t i = 0; i < n; ++i) {
-      EXPECT_TRUE(testing::same_result(fast[i], slow[2 * i])) << "n=" << n << " i=" << i;
+    for (const T& s : factors) {
+      std::vector<T> f = fast, sl = slow;
+      gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+      gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in2.data(), {n}, {2}), s);
+      for (std::int64_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(testing::same_result(f[i], sl[2 * i])) << "n=" << n << " i=" << i;
+      }
+      EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
     }
-    EXPECT_TRUE(bits_equal(fast[n], testing::sentinel<T>())) << "n=" << n;
   }
 }
 

@@ -165,18 +165,20 @@ TYPED_TEST(MatUpdTyped, OnlyTheBlockIsTouched) {
 }
 
 // Strided mat and v1 (element path) against contiguous ones (lane path):
-// the same results for every rule, awkward values included.
+// the same results for every rule, awkward values included, and a column
+// factor and a scale of -0.0, whose signs reach the results.
 TYPED_TEST(MatUpdTyped, StridedMatchesContiguous) {
   using T = TypeParam;
-  constexpr int n1 = 11, n2 = 3;
+  constexpr int n1 = 11, n2 = 4;
   std::vector<T> m(n1 * n2), ms(2 * n1 * n2), a(n1), as(3 * n1), b(n2);
   for (int k = 0; k < n1 * n2; ++k) m[k] = ms[2 * k] = testing::awkward<T>(k);
   for (int i = 0; i < n1; ++i) a[i] = as[3 * i] = testing::awkward<T>(7 * i + 2);
-  for (int j = 0; j < n2; ++j) b[j] = testing::awkward<T>(j + 5);
+  for (int j = 0; j < n2; ++j) b[j] = testing::awkward<T>(j == n2 - 1 ? 1 : j + 5);
   const char codes[] = {'N', 'R', 'C'};
   for (char op : codes) {
     if (op == 'C' && !testing::is_complex_v<T>) continue;
-    for (const std::optional<T> s : {std::optional<T>(), std::optional<T>(testing::awkward<T>(9))}) {
+    for (const std::optional<T> s :
+         {std::optional<T>(), std::optional<T>(testing::awkward<T>(9)), std::optional<T>(testing::awkward<T>(1))}) {
       std::vector<T> x = m, y = ms;
       gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data(), {n1, n2}), array_view<const T, 1>(a.data(), {n1}), op,
                          array_view<const T, 1>(b.data(), {n2}), op, s);
