@@ -39,7 +39,9 @@ TYPED_TEST_SUITE(Linalg, BlasTypes);
 
 // ---------------------------------------------------------------- axpy
 
-struct axpy_case {
+// A case of the two-vector routines (axpy, dot): the count, and each
+// vector's view shape and BLAS increment.
+struct vector_case {
   const char* what;
   std::int32_t n;
   vec_shape x;
@@ -47,7 +49,7 @@ struct axpy_case {
   vec_shape y;
   std::int32_t incy;
 };
-const axpy_case axpy_cases[] = {
+const vector_case axpy_cases[] = {
     {"contiguous", 5, {5, 1}, 1, {5, 1}, 1},
     {"y every second element", 5, {5, 1}, 1, {5, 2}, 1},
     {"x read backwards", 5, {5, -1}, 1, {5, 1}, 1},
@@ -79,15 +81,7 @@ TYPED_TEST(Linalg, AxpyMatchesBlasOnThePackedCopy) {
 
 // ---------------------------------------------------------------- dot
 
-struct dot_case {
-  const char* what;
-  std::int32_t n;
-  vec_shape x;
-  std::int32_t incx;
-  vec_shape y;
-  std::int32_t incy;
-};
-const dot_case dot_cases[] = {
+const vector_case dot_cases[] = {
     {"contiguous", 7, {7, 1}, 1, {7, 1}, 1},
     {"strided views", 4, {4, 2}, 1, {4, 3}, 1},
     {"x read backwards", 5, {5, -1}, 1, {5, 1}, 1},
