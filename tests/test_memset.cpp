@@ -26,6 +26,13 @@ using testing::sentinel;
 GANTRO_ALL_TYPES_RANKS_1_TO_6(CHECK_MEMSET_MEMBER_)
 #undef CHECK_MEMSET_MEMBER_
 
+// A logical fill takes a logical (or a bool), never an integer that would
+// quietly become true.
+template <class V>
+concept fills_logical_with = requires(owned_array<logical4, 1>& a, V v) { gantro_memset_h(a, v); };
+static_assert(fills_logical_with<logical4> && fills_logical_with<bool>);
+static_assert(!fills_logical_with<int> && !fills_logical_with<std::int64_t>);
+
 template <class T> class FillTyped : public ::testing::Test {};
 TYPED_TEST_SUITE(FillTyped, testing::AllTypes);
 

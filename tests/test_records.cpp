@@ -16,6 +16,7 @@ namespace gantro {
 namespace {
 
 static_assert(sizeof(logical4) == 4 && std::is_trivially_copyable_v<logical4>);
+static_assert(std::is_convertible_v<bool, logical4> && !std::is_convertible_v<int, logical4>);
 static_assert(std::is_trivially_copyable_v<array_view<double, 3>>);
 static_assert(std::is_trivially_copyable_v<pointer_array<float, 2>>);
 static_assert(sizeof(array_view<double, 3>) == sizeof(void*) + 6 * sizeof(std::int64_t));

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <complex>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,11 @@ struct logical4 {
   std::int32_t bits = 0;
 
   constexpr logical4() noexcept = default;
-  constexpr logical4(bool b) noexcept : bits(b ? 1 : 0) {}
+  // From bool only: an integer such as 2 does not quietly become true (1);
+  // a bit pattern goes through from_bits.
+  template <class B>
+    requires std::same_as<B, bool>
+  constexpr logical4(B b) noexcept : bits(b ? 1 : 0) {}
   static constexpr logical4 from_bits(std::int32_t b) noexcept {
     logical4 l;
     l.bits = b;
