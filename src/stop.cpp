@@ -16,9 +16,9 @@ void stop(std::string_view message, int status) {
 
 void allocation_failed(std::size_t bytes, int error, std::source_location where) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s:%u: in %s\n", where.file_name(), static_cast<unsigned>(where.line()),
-               where.function_name());
-  std::fprintf(stderr, "Error allocating %lu bytes: %s\n", static_cast<unsigned long>(bytes),
+  // One line: the place, the byte count and the system's text for the error.
+  std::fprintf(stderr, "%s:%u: in %s: Error allocating %lu bytes: %s\n", where.file_name(),
+               static_cast<unsigned>(where.line()), where.function_name(), static_cast<unsigned long>(bytes),
                std::strerror(error));
   std::exit(1);
 }

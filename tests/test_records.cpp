@@ -170,16 +170,18 @@ TEST(ProgramEnds, StopWritesItsMessage) {
   EXPECT_EXIT(stop("1", 1), ::testing::ExitedWithCode(1), "^STOP 1\n$");
 }
 
-TEST(ProgramEnds, AllocationFailureNamesPlaceBytesAndError) {
+// One line on standard error: the place in the source, the byte count and
+// the system's text for the error.
+TEST(ProgramEnds, AllocationFailureNamesPlaceBytesAndErrorOnOneLine) {
   EXPECT_EXIT(allocation_failed(1234, ENOMEM), ::testing::ExitedWithCode(1),
-              "test_records.cpp:[0-9]+: in .*\nError allocating 1234 bytes: Cannot allocate memory\n$");
+              "^[^\n]*test_records.cpp:[0-9]+: [^\n]*Error allocating 1234 bytes: Cannot allocate memory\n$");
   EXPECT_EXIT(allocate_or_die(std::size_t{1} << 62, 2), ::testing::ExitedWithCode(1),
               "Error allocating 9223372036854775808 bytes: ");
   EXPECT_EXIT(allocate_or_die(SIZE_MAX, 2), ::testing::ExitedWithCode(1),
               "Error allocating 18446744073709551615 bytes: Value too large");
   owned_array<double, 2> a;
   EXPECT_EXIT(a.allocate({std::int64_t{1} << 31, std::int64_t{1} << 31}), ::testing::ExitedWithCode(1),
-              "test_records.cpp:[0-9]+: .*\nError allocating 36893488147419103232|Error allocating [0-9]+ bytes");
+              "^[^\n]*test_records.cpp:[0-9]+: [^\n]*Error allocating [0-9]+ bytes: [^\n]*\n$");
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace gantro {
 // Writes "STOP <message>" on standard error and exits with `status`.
 [[noreturn]] void stop(std::string_view message, int status = 0);
 
-// Writes the place in the source on one line, then "Error allocating <bytes>
-// bytes: <system error text>", and exits with status 1.
+// Writes one line on standard error, the place in the source followed by
+// "Error allocating <bytes> bytes: <system error text>", and exits with
+// status 1.
 [[noreturn]] void allocation_failed(std::size_t bytes, int error,
                                     std::source_location where = std::source_location::current());
 
