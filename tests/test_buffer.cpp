@@ -161,6 +161,40 @@ TYPED_TEST(PoolTest, VerboseLockTraceAndTotals) {
   EXPECT_NE(a, c);
 }
 
+// The lowest byte count a request can carry (a front end's -2^59 complex
+// elements come to it) makes a buffer of recorded size 0 like any negative
+// count; its size must stay countable on every later walk of the list.
+TYPED_TEST(PoolTest, LowestByteCountGivesABufferOfSizeZero) {
+  this->loud.verbose = logical4(true);
+  std::int32_t info = -9;
+  void* c = nullptr;
+  CaptureStdout();
+  this->loud.lock_space(INT64_MIN, c, info);
+  EXPECT_EQ(GetCapturedStdout(), this->line(" Created new buffer") + this->total("-8.80E+12"));
+  EXPECT_EQ(info, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(TypeParam::head->space.extent(1), 0);
+  CaptureStdout();
+  this->loud.release_space(c, info);
+  void* again = nullptr;
+  this->loud.lock_space(0, again, info);  // fits: surplus 0
+  this->loud.dump_status();
+  EXPECT_EQ(GetCapturedStdout(), this->line(" Released buffer    1") + this->line(" Locked buffer   1") +
+                                     this->total("0.00E+00") +
+                                     " Buffer status =================\n           n        size Locked\n"
+                                     "           1           0      T\n"
+                                     " -------------------------------\n");
+  EXPECT_EQ(again, c);
+
+  // The same count through a front end: -2^31 x 2^28 complex elements.
+  pointer_array<std::complex<double>, 2> cm;
+  this->quiet.lock_buffer_cm(cm, {INT32_MIN, 1 << 28}, info);
+  EXPECT_EQ(info, 0);
+  EXPECT_TRUE(cm.associated());
+  EXPECT_EQ(cm.extent(1), 0);
+  EXPECT_EQ(this->buffers(), 2);
+}
+
 TYPED_TEST(PoolTest, PrepareSpaceReportsTheLastCandidateAndLocksNothing) {
   this->make({100, 40, 60, 10, 30});  // positions 1..5: 30, 10, 60, 40, 100
   this->loud.verbose = logical4(true);  // init would forget the list

@@ -93,10 +93,12 @@ template <class T, int N> struct pointer_array {
   std::array<std::int64_t, N> stride{};
 
   constexpr bool associated() const noexcept { return base != nullptr; }
-  // Extent of dimension k (1-based), never negative.
+  // Extent of dimension k (1-based), never negative. An upper bound below
+  // the lower bound is tested first, so that a bound as low as INT64_MIN
+  // gives 0 instead of overflowing.
   constexpr std::int64_t extent(int k) const noexcept {
-    const std::int64_t e = ubound[k - 1] - lbound[k - 1] + 1;
-    return e > 0 ? e : 0;
+    if (ubound[k - 1] < lbound[k - 1]) return 0;
+    return ubound[k - 1] - lbound[k - 1] + 1;
   }
   // Element at the caller's indices.
   template <class... I>
