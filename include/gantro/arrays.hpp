@@ -171,8 +171,8 @@ template <class T, int N> class owned_array {
   std::int64_t ubound(int k) const noexcept { return ubound_[k - 1]; }
   std::int64_t stride(int k) const noexcept { return stride_[k - 1]; }
   std::int64_t extent(int k) const noexcept {
-    const std::int64_t e = ubound_[k - 1] - lbound_[k - 1] + 1;
-    return e > 0 ? e : 0;
+    if (ubound_[k - 1] < lbound_[k - 1]) return 0;
+    return ubound_[k - 1] - lbound_[k - 1] + 1;
   }
   std::int64_t size() const noexcept {
     std::int64_t s = 1;
