@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <source_location>
 #include <type_traits>
 
@@ -88,10 +89,16 @@ template <class T, int N> struct pointer_array {
   std::array<std::int64_t, N> stride{};
 
   constexpr bool associated() const noexcept { return base != nullptr; }
-  // Extent of dimension k (1-based), never negative.
+  // Extent of dimension k (1-based), never negative: 0 whenever the upper
+  // bound lies below the lower bound, however far, and bounds at the ends of
+  // the 64-bit range do not overflow.
   constexpr std::int64_t extent(int k) const noexcept {
-    const std::int64_t e = ubound[k - 1] - lbound[k - 1] + 1;
-    return e > 0 ? e : 0;
+    const std::int64_t l = lbound[k - 1], u = ubound[k - 1];
+    if (u < l) return 0;
+    std::int64_t e;
+    if (__builtin_sub_overflow(u, l, &e) || __builtin_add_overflow(e, 1, &e))
+      return std::numeric_limits<std::int64_t>::max();
+    return e;
   }
   // Element at the caller's indices.
   template <class... I>
