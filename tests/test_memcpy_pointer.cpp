@@ -228,6 +228,29 @@ TEST(PointerCopyEmpty, ZeroExtentWithUnassociatedPointerArrayDoesNothing) {
   for (double v : dst) EXPECT_EQ(v, 9);
 }
 
+// Bounds at the ends of the 64-bit range: an upper bound far below the lower
+// bound is extent 0, and the upper bounds that a pointer form never reads
+// (the pointer side of host-device copies, array_out of device to device) may
+// hold anything.
+TEST(PointerCopyBounds, ExtremeBoundsAreSafe) {
+  const std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  double dst[4] = {9, 9, 9, 9};
+  gantro_memcpy_d2d_p(pointer_array<double, 2>{dst, {1, 1}, {2, 2}, {1, 2}},
+                      pointer_array<double, 2>{nullptr, {1, max}, {2, min}, {1, 2}});
+  for (double v : dst) EXPECT_EQ(v, 9);
+
+  const double host[4] = {1, 2, 3, 4};
+  double dev[4] = {}, other[4] = {}, back[4] = {};
+  gantro_memcpy_h2d_p(pointer_array<double, 1>{dev, {0}, {max}, {1}}, array_view<const double, 1>(host, {4}));
+  gantro_memcpy_d2d_p(pointer_array<double, 1>{other, {min}, {max}, {1}}, pointer_array<double, 1>{dev, {0}, {3}, {1}});
+  gantro_memcpy_d2h_p(array_view<double, 1>(back, {4}), pointer_array<double, 1>{other, {-1}, {max}, {1}});
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(dev[i], host[i]) << i;
+    EXPECT_EQ(back[i], host[i]) << i;
+  }
+}
+
 // A pointer array laid over the other array's memory, shifted by one element
 // either way (contiguous, strided, rank 2 with overlapping columns, reversed):
 // the destination receives the source's values from before the call.

@@ -17,6 +17,8 @@ namespace {
 
 static_assert(sizeof(logical4) == 4 && std::is_trivially_copyable_v<logical4>);
 static_assert(std::is_convertible_v<bool, logical4> && !std::is_convertible_v<int, logical4>);
+static_assert(extent_of(-2, 0) == 3 && extent_of(1, 0) == 0 && extent_of(1, -5) == 0);
+static_assert(extent_of(INT64_MAX, INT64_MIN) == 0 && extent_of(INT64_MIN, INT64_MAX) == INT64_MAX);
 static_assert(std::is_trivially_copyable_v<array_view<double, 3>>);
 static_assert(std::is_trivially_copyable_v<pointer_array<float, 2>>);
 static_assert(sizeof(array_view<double, 3>) == sizeof(void*) + 6 * sizeof(std::int64_t));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <source_location>
 #include <type_traits>
 
@@ -34,6 +35,17 @@ struct logical4 {
   constexpr explicit operator bool() const noexcept { return bits != 0; }
   friend constexpr bool operator==(logical4, logical4) noexcept = default;
 };
+
+// Number of indices lower..upper: 0 whenever upper lies below lower, however
+// far, and INT64_MAX where the count does not fit; bounds at the ends of the
+// 64-bit range never overflow.
+constexpr std::int64_t extent_of(std::int64_t lower, std::int64_t upper) noexcept {
+  if (upper < lower) return 0;
+  std::int64_t e;
+  if (__builtin_sub_overflow(upper, lower, &e) || __builtin_add_overflow(e, 1, &e))
+    return std::numeric_limits<std::int64_t>::max();
+  return e;
+}
 
 template <class T, int N> class owned_array;
 template <class T, int N> struct pointer_array;
@@ -93,13 +105,8 @@ template <class T, int N> struct pointer_array {
   std::array<std::int64_t, N> stride{};
 
   constexpr bool associated() const noexcept { return base != nullptr; }
-  // Extent of dimension k (1-based), never negative. An upper bound below
-  // the lower bound is tested first, so that a bound as low as INT64_MIN
-  // gives 0 instead of overflowing.
-  constexpr std::int64_t extent(int k) const noexcept {
-    if (ubound[k - 1] < lbound[k - 1]) return 0;
-    return ubound[k - 1] - lbound[k - 1] + 1;
-  }
+  // Extent of dimension k (1-based), never negative.
+  constexpr std::int64_t extent(int k) const noexcept { return extent_of(lbound[k - 1], ubound[k - 1]); }
   // Element at the caller's indices.
   template <class... I>
     requires(sizeof...(I) == N)
@@ -144,7 +151,7 @@ template <class T, int N> class owned_array {
     std::size_t count = 1;
     bool overflow = false;
     for (int k = 0; k < N; ++k) {
-      const std::int64_t e = upper[k] >= lower[k] ? upper[k] - lower[k] + 1 : 0;
+      const std::int64_t e = extent_of(lower[k], upper[k]);
       stride_[k] = static_cast<std::int64_t>(count);
       overflow |= __builtin_mul_overflow(count, static_cast<std::size_t>(e), &count);
     }
@@ -170,10 +177,7 @@ template <class T, int N> class owned_array {
   std::int64_t lbound(int k) const noexcept { return lbound_[k - 1]; }
   std::int64_t ubound(int k) const noexcept { return ubound_[k - 1]; }
   std::int64_t stride(int k) const noexcept { return stride_[k - 1]; }
-  std::int64_t extent(int k) const noexcept {
-    if (ubound_[k - 1] < lbound_[k - 1]) return 0;
-    return ubound_[k - 1] - lbound_[k - 1] + 1;
-  }
+  std::int64_t extent(int k) const noexcept { return extent_of(lbound_[k - 1], ubound_[k - 1]); }
   std::int64_t size() const noexcept {
     std::int64_t s = 1;
     for (int k = 1; k <= N; ++k) s *= extent(k);
