@@ -65,7 +65,9 @@ inline void stream_copy(void* dst, const void* src, std::size_t n) noexcept {
   n -= head;
   const std::size_t body = n & ~std::size_t{63};
   for (std::size_t i = 0; i < body; i += 64) {
-    _mm_prefetch(reinterpret_cast<const char*>(s + i + 1024), _MM_HINT_T0);
+    // A hint only, and the address may lie past the source: formed as an
+    // integer so that no pointer leaves its object.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(s + i) + 1024), _MM_HINT_T0);
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
