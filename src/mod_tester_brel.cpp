@@ -73,9 +73,8 @@ void tester_t::init(std::optional<float> tolerance32_, std::optional<double> tol
 }
 
 void tester_t::print(std::optional<bool> errorstop) {
-  std::string out = "\n# Test SUMMARY:\n";
-  out += "   # passed: " + text::int_field(static_cast<std::int64_t>(n_tests) - n_errors, 5) + "\n";
-  out += "   # failed: " + text::int_field(n_errors, 5) + "\n\n";
+  const std::string out = text::summary_block(
+      {{"# passed: ", static_cast<std::int64_t>(n_tests) - n_errors}, {"# failed: ", n_errors}});
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (n_errors != 0 && errorstop.value_or(true)) stop("1", 1);
 }

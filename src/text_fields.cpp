@@ -26,6 +26,25 @@ std::string_view trim_right(std::string_view s) noexcept {
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
 }
 
+std::string fixed_field(double value, int width, int decimals) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
+  if (n < 0 || n > width) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string summary_block(std::initializer_list<counter_line> counters) {
+  std::string out = "\n# Test SUMMARY:\n";
+  for (const counter_line& c : counters) {
+    out += "   ";
+    out += c.label;
+    out += int_field(c.count, 5);
+    out += '\n';
+  }
+  out += '\n';
+  return out;
+}
+
 }  // namespace gantro::text
 
 namespace gantro::text {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,20 @@ std::string free_int(std::int32_t value);
 
 // The text without its trailing blanks.
 std::string_view trim_right(std::string_view s) noexcept;
+
+// A real in fixed-point form, right-aligned in w columns with d decimals,
+// rounded to nearest, with a 0 before the point when the value is below 1;
+// w asterisks when it needs more columns.
+std::string fixed_field(double value, int width, int decimals);
+
+// The summary block: an empty line, "# Test SUMMARY:", one line per counter
+// (three blanks, the label, the count right-aligned in 5 columns), an empty
+// line.
+struct counter_line {
+  std::string_view label;
+  std::int64_t count;
+};
+std::string summary_block(std::initializer_list<counter_line> counters);
 
 }  // namespace gantro::text
 
