@@ -1,10 +1,12 @@
 # Runs a check program and compares its whole standard output with an
 # expected file. Run as
 #   cmake -DPROGRAM=<exe> -DEXPECTED=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
-#         [-DACTUAL=<file>] -P run_program.cmake
-# The values after "Timing:" are masked on both sides, since they vary from
-# run to run. The test fails when the outputs differ, when the exit status is
-# not EXIT_CODE (default 0), or when anything is written on standard error.
+#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] -P run_program.cmake
+# The seconds of a "Timing:" line vary from run to run: on both sides a value
+# in the line's layout (12 columns, 6 decimals) is masked, so a line of
+# another layout still differs. The test fails when the outputs differ, when
+# the exit status is not EXIT_CODE (default 0), or when standard error is not
+# the text of EXPECTED_ERR (default: nothing).
 foreach(var PROGRAM EXPECTED)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_program.cmake: ${var} is not set")
@@ -19,7 +21,9 @@ execute_process(COMMAND ${PROGRAM} ${ARGS}
 file(READ ${EXPECTED} expected)
 
 function(mask_timing text out)
-  string(REGEX REPLACE "Timing:[^\n]*" "Timing: <masked>" masked "${text}")
+  set(d "[0-9]")
+  string(REGEX REPLACE "Timing: [ 0-9][ 0-9][ 0-9][ 0-9]${d}\\.${d}${d}${d}${d}${d}${d} sec"
+         "Timing: <12 columns> sec" masked "${text}")
   set(${out} "${masked}" PARENT_SCOPE)
 endfunction()
 mask_timing("${actual}" actual_masked)
@@ -30,8 +34,12 @@ if(NOT status STREQUAL "${EXIT_CODE}")
   message(SEND_ERROR "exit status ${status}, expected ${EXIT_CODE}")
   set(failed TRUE)
 endif()
-if(NOT errors STREQUAL "")
-  message(SEND_ERROR "standard error is not empty:\n${errors}")
+set(expected_errors "")
+if(DEFINED EXPECTED_ERR)
+  file(READ ${EXPECTED_ERR} expected_errors)
+endif()
+if(NOT errors STREQUAL expected_errors)
+  message(SEND_ERROR "standard error differs:\n${errors}\nexpected:\n${expected_errors}")
   set(failed TRUE)
 endif()
 if(NOT actual_masked STREQUAL expected_masked)

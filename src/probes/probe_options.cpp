@@ -47,9 +47,7 @@ bool parse_repeat(std::string_view s, std::size_t limit, std::size_t& out) {
   return true;
 }
 
-}  // namespace
-
-template <class T> bool read_int_list(std::string_view text, std::span<T> values) {
+template <class T> bool read_list(std::string_view text, std::span<T> values) {
   std::vector<T> read(values.begin(), values.end());
   std::size_t k = 0, pos = 0;
   auto skip_blanks = [&] {
@@ -90,14 +88,12 @@ template <class T> bool read_int_list(std::string_view text, std::span<T> values
   return true;
 }
 
-template bool read_int_list(std::string_view, std::span<std::int32_t>);
-template bool read_int_list(std::string_view, std::span<std::int64_t>);
-
-namespace {
-
 bool is_blank(std::string_view w) { return w.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
+
+bool read_int_list(std::string_view text, std::span<std::int32_t> values) { return read_list(text, values); }
+bool read_int_list(std::string_view text, std::span<std::int64_t> values) { return read_list(text, values); }
 
 scan_result scan_words(std::span<const std::string_view> words, std::span<const option> options) {
   auto word = [&](std::size_t i) {

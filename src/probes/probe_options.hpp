@@ -24,10 +24,9 @@ inline constexpr std::size_t word_length = 256;
 // comma) keeps its value; `r*v` stands for r values v and `r*` for r empty
 // values; values beyond the count are ignored. The read fails, and `values`
 // is left as it was, when the text ends before the count is reached, or when a
-// value is not an integer or lies outside the range of T.
-template <class T> bool read_int_list(std::string_view text, std::span<T> values);
-extern template bool read_int_list(std::string_view, std::span<std::int32_t>);
-extern template bool read_int_list(std::string_view, std::span<std::int64_t>);
+// value is not an integer or lies outside the range of the values' type.
+bool read_int_list(std::string_view text, std::span<std::int32_t> values);
+bool read_int_list(std::string_view text, std::span<std::int64_t> values);
 
 // One entry of a program's option table.
 struct option {
@@ -40,7 +39,8 @@ struct option {
 // What a scan found; `values_of` names the option whose value word could not
 // be read.
 struct scan_result {
-  enum { done, help, unreadable } outcome = done;
+  enum kind { done, help, unreadable };
+  kind outcome = done;
   const option* values_of = nullptr;
 };
 

@@ -1,0 +1,350 @@
+// The check-program frame: the free-format reader, the option scanner, the
+// comparison rule, the random fill and the program's own conjugation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "probe_cases.hpp"
+#include "probe_options.hpp"
+#include "text_fields.hpp"
+
+namespace gantro::probe {
+namespace {
+
+constexpr std::int64_t kept = -7;  // the value an element holds before the read
+
+struct list_case {
+  const char* text;
+  bool ok;
+  std::array<std::int64_t, 4> values;  // after the read; the old values when it fails
+};
+
+// Each rule of the reader, failures included, on 4 values that start as -7.
+const list_case list_cases[] = {
+    {"10,20,30,40", true, {10, 20, 30, 40}},
+    {"10 20 30 40", true, {10, 20, 30, 40}},
+    {"  10 ,20 , 30,   40  ", true, {10, 20, 30, 40}},
+    {"+1,-2,0,007", true, {1, -2, 0, 7}},
+    {"1,2,3,4,5", true, {1, 2, 3, 4}},           // values beyond the count are ignored
+    {"1,2,3,4,junk", true, {1, 2, 3, 4}},        // ... and not even read
+    {"10/", true, {10, kept, kept, kept}},       // "/" ends the list
+    {"10,/", true, {10, kept, kept, kept}},
+    {"10 , 20 /30", true, {10, 20, kept, kept}},
+    {"/", true, {kept, kept, kept, kept}},
+    {",,7,8", true, {kept, kept, 7, 8}},         // empty values keep theirs
+    {"1,,3,4", true, {1, kept, 3, 4}},
+    {"1, ,3,4", true, {1, kept, 3, 4}},
+    {"1,2,3,,", true, {1, 2, 3, kept}},
+    {"4*50", true, {50, 50, 50, 50}},            // repeat counts
+    {"2*5,6,7", true, {5, 5, 6, 7}},
+    {"3*9 8", true, {9, 9, 9, 8}},
+    {"9*1", true, {1, 1, 1, 1}},
+    {"99999999999999999999*1", true, {1, 1, 1, 1}},
+    {"2*,3,4", true, {kept, kept, 3, 4}},        // r* is r empty values
+    {"1,2*/", true, {1, kept, kept, kept}},
+    {"1,2*-3,4", true, {1, -3, -3, 4}},
+    {"10", false, {}},                           // too few values
+    {"1,2,3", false, {}},
+    {"1,2,3,", false, {}},
+    {"", false, {}},
+    {"1,2,x,4", false, {}},                      // not an integer
+    {"1,2,3.0,4", false, {}},
+    {"1,2,3e1,4", false, {}},
+    {"1,2,-,4", false, {}},
+    {"1,2,0x10,4", false, {}},
+    {"5 6 7 8x", false, {}},
+    {"--dims", false, {}},
+    {"0*1,2,3,4", false, {}},                    // a repeat count must be positive
+    {"*1,2,3,4", false, {}},
+    {"-2*1,2,3", false, {}},
+    {"2*3*4,5,6", false, {}},
+    {"1\t2,3,4", false, {}},                     // blanks and commas separate, tabs do not
+};
+
+TEST(ReadIntList, Rules) {
+  for (const list_case& c : list_cases) {
+    SCOPED_TRACE(c.text);
+    std::array<std::int64_t, 4> v64{kept, kept, kept, kept};
+    std::array<std::int32_t, 4> v32{kept, kept, kept, kept};
+    EXPECT_EQ(read_int_list(c.text, std::span(v64)), c.ok);
+    EXPECT_EQ(read_int_list(c.text, std::span(v32)), c.ok);
+    const auto expected = c.ok ? c.values : std::array<std::int64_t, 4>{kept, kept, kept, kept};
+    EXPECT_EQ(v64, expected);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(v32[k], expected[k]);
+  }
+}
+
+TEST(ReadIntList, RangeOfTheTarget) {
+  struct width_case {
+    const char* text;
+    bool ok32, ok64;
+  };
+  const width_case cases[] = {
+      {"2147483647,-2147483648,0,0", true, true},
+      {"2147483648,0,0,0", false, true},
+      {"-2147483649,0,0,0", false, true},
+      {"9223372036854775807,-9223372036854775808,0,0", false, true},
+      {"9223372036854775808,0,0,0", false, false},
+      {"-9223372036854775809,0,0,0", false, false},
+      {"3*2147483648,1", false, true},
+  };
+  for (const width_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::array<std::int32_t, 4> v32{};
+    std::array<std::int64_t, 4> v64{};
+    EXPECT_EQ(read_int_list(c.text, std::span(v32)), c.ok32);
+    EXPECT_EQ(read_int_list(c.text, std::span(v64)), c.ok64);
+  }
+  std::array<std::int64_t, 4> v64{};
+  ASSERT_TRUE(read_int_list("9223372036854775807,-9223372036854775808,0,0", std::span(v64)));
+  EXPECT_EQ(v64[0], std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(v64[1], std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(ReadIntList, EightValues) {
+  std::array<std::int32_t, 8> v{1, 100, 1, 100, 1, 100, 1, 100};
+  ASSERT_TRUE(read_int_list("1,10,2,20,3,30/", std::span(v)));
+  EXPECT_EQ(v, (std::array<std::int32_t, 8>{1, 10, 2, 20, 3, 30, 1, 100}));
+  EXPECT_FALSE(read_int_list("1,10,2,20", std::span(v)));
+}
+
+// The scan over a command line, with a table of two options.
+struct scan_case {
+  std::vector<std::string_view> words;
+  scan_result::kind outcome;
+  std::array<std::int32_t, 4> dims;
+  std::array<std::int64_t, 2> pair;
+};
+
+struct scan_fixture {
+  std::array<std::int32_t, 4> dims{100, 100, 100, 100};
+  std::array<std::int64_t, 2> pair{1, 2};
+  const option options[2] = {{"--dims", "-dims", "dims", std::span(dims)},
+                             {"--pair", "-pair", "pair", std::span(pair)}};
+};
+
+TEST(ScanWords, Walk) {
+  const std::string word_of_256 = std::string("--dims") + std::string(250, ' ');
+  const std::string word_of_257 = std::string("--dims") + std::string(250, ' ') + "x";
+  const std::string values_cut = "5,6,7," + std::string(250, ' ') + "8";  // the 8 lies past the cut
+  const auto done = scan_result::done, help = scan_result::help, unreadable = scan_result::unreadable;
+  const std::array<std::int32_t, 4> d100{100, 100, 100, 100}, d5{5, 5, 5, 5};
+  const scan_case cases[] = {
+      {{"prog"}, done, d100, {1, 2}},
+      {{"prog", "--dims", "10,20,30,40"}, done, {10, 20, 30, 40}, {1, 2}},
+      {{"prog", "-dims", "10 20 30 40"}, done, {10, 20, 30, 40}, {1, 2}},
+      {{"prog", "--dims", "10/", "-pair", "7,8"}, done, {10, 100, 100, 100}, {7, 8}},
+      {{"prog", "--dims", "1,1,1,1", "--dims", "2,2/"}, done, {2, 2, 1, 1}, {1, 2}},  // read again
+      {{"prog", "--foo", "--dims", "5,5,5,5"}, done, d5, {1, 2}},                     // ignored word
+      {{"prog", "--dims=5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", "--Dims", "5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", " --dims", "5,5,5,5"}, done, d100, {1, 2}},   // a leading blank stays
+      {{"prog", "--dims  ", "5,5,5,5"}, done, d5, {1, 2}},    // trailing blanks go
+      {{"prog", "--dims"}, done, d100, {1, 2}},               // no value word
+      {{"prog", "--dims", ""}, done, d100, {1, 2}},
+      {{"prog", "", "--dims", "5,5,5,5"}, done, d100, {1, 2}},  // an empty word ends the scan
+      {{"prog", "--dims", "5,5,5,5", "   ", "--pair", "3,4"}, done, d5, {1, 2}},
+      {{"prog", "--dims", "5,5,5,5", "-h"}, help, d5, {1, 2}},
+      {{"prog", "--help", "--dims", "5,5,5,5"}, help, d100, {1, 2}},
+      {{"prog", "--help  "}, help, d100, {1, 2}},
+      {{"prog", "--dims", "-h"}, unreadable, d100, {1, 2}},  // -h as a value is read as one
+      {{"prog", "--pair", "--dims", "5,5,5,5"}, unreadable, d100, {1, 2}},
+      {{"prog", "--dims", "5 6 7 8", "8"}, done, {5, 6, 7, 8}, {1, 2}},
+      {{"prog", "--dims", "5", "6", "7", "8"}, unreadable, d100, {1, 2}},
+      {{"-dims", "5,5,5,5"}, done, d5, {1, 2}},  // the program's name is a word too
+      {{"prog", word_of_256, "5,5,5,5"}, done, d5, {1, 2}},
+      {{"prog", word_of_257, "5,5,5,5"}, done, d5, {1, 2}},  // cut to 256: "x" is gone
+      {{"prog", "--dims", values_cut}, unreadable, d100, {1, 2}},
+  };
+  for (const scan_case& c : cases) {
+    std::string trace;
+    for (auto w : c.words) {
+      trace += '[';
+      trace += w;
+      trace += ']';
+    }
+    SCOPED_TRACE(trace);
+    scan_fixture f;
+    const scan_result r = scan_words(c.words, f.options);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(f.dims, c.dims);
+    EXPECT_EQ(f.pair, c.pair);
+  }
+}
+
+TEST(ScanWords, UnreadableNamesItsOption) {
+  scan_fixture f;
+  const std::vector<std::string_view> words{"prog", "--dims", "1,2,3,4", "-pair", "1"};
+  const scan_result r = scan_words(words, f.options);
+  ASSERT_EQ(r.outcome, scan_result::unreadable);
+  EXPECT_EQ(r.values_of->name, "pair");
+}
+
+TEST(Bounds, FromExtentsAndLowerBounds) {
+  extent_settings s;
+  s.ndim = {3, 0, -4, 1};
+  s.vlbound = {-5, 7, 1000, std::numeric_limits<std::int32_t>::max()};
+  const case_bounds b = s.bounds();
+  EXPECT_EQ(b[0].lower, -5);
+  EXPECT_EQ(b[0].upper, -3);
+  EXPECT_EQ(b[1].upper, 6);
+  EXPECT_EQ(b[2].upper, 995);
+  EXPECT_EQ(b[3].upper, std::numeric_limits<std::int32_t>::max());
+}
+
+// ---- Comparison ----------------------------------------------------------
+
+template <class T> bool same_one(T result, T source) { return same_data(&result, &source, 1); }
+
+TEST(SameData, RealTolerance) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(same_one(0.0, thr));           // a difference of thr passes
+  EXPECT_FALSE(same_one(0.0, std::nextafter(thr, 1.0)));
+  EXPECT_TRUE(same_one(0.0, -thr));
+  EXPECT_FALSE(same_one(nan, 0.5));          // a difference that is not a number fails
+  EXPECT_FALSE(same_one(nan, nan));
+  EXPECT_FALSE(same_one(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()));
+  // Single precision subtracts in single precision: a - b lies above thr in
+  // double precision, but rounds back to a, below thr, in single precision.
+  const float a = static_cast<float>(thr), b = -1.0e-14f;
+  ASSERT_GT(static_cast<double>(a) - static_cast<double>(b), thr);
+  EXPECT_TRUE(same_one(a, b));
+  EXPECT_TRUE(same_one(0.25f, 0.25f + 2.0e-7f));
+  EXPECT_FALSE(same_one(std::numeric_limits<float>::quiet_NaN(), 0.5f));
+}
+
+TEST(SameData, ComplexModulus) {
+  using C = std::complex<double>;
+  using F = std::complex<float>;
+  // Each part within thr, the modulus beyond it.
+  EXPECT_FALSE(same_one(C(0.8 * thr, 0.8 * thr), C(0, 0)));
+  EXPECT_TRUE(same_one(C(0.6 * thr, 0.6 * thr), C(0, 0)));
+  EXPECT_TRUE(same_one(C(0.5, 0.25), C(0.5, 0.25)));
+  EXPECT_FALSE(same_one(C(0.5, 0.25), C(0.5, -0.25)));  // a lost conjugation
+  EXPECT_FALSE(same_one(C(0.5, std::nan("")), C(0.5, 0.25)));
+  EXPECT_FALSE(same_one(F(0.5f, std::nanf("")), F(0.5f, std::nanf(""))));
+  EXPECT_TRUE(same_one(F(0.5f, 0.0f), F(0.5f, -0.0f)));  // zero differences
+}
+
+TEST(SameData, ScanStopsAtFirstFailureAnywhere) {
+  // A failing element in every block position of a long array is found.
+  for (std::int64_t n : {1, 511, 512, 513, 2000}) {
+    for (std::int64_t bad : {std::int64_t{0}, n / 2, n - 1}) {
+      std::vector<double> a(n, 0.5), b(n, 0.5);
+      std::vector<std::complex<float>> c(n, {0.5f, 0.5f}), d(n, {0.5f, 0.5f});
+      b[bad] = 0.75;
+      d[bad] = {0.5f, 0.25f};
+      EXPECT_FALSE(same_data(a.data(), b.data(), n)) << n << " " << bad;
+      EXPECT_FALSE(same_data(c.data(), d.data(), n)) << n << " " << bad;
+      b[bad] = 0.5;
+      d[bad] = {0.5f, 0.5f};
+      EXPECT_TRUE(same_data(a.data(), b.data(), n));
+      EXPECT_TRUE(same_data(c.data(), d.data(), n));
+    }
+  }
+  EXPECT_TRUE(same_data(static_cast<const double*>(nullptr), nullptr, 0));
+}
+
+TEST(SameData, IntegersAndLogicalWords) {
+  EXPECT_TRUE(same_one<std::int32_t>(999, 999));
+  EXPECT_FALSE(same_one<std::int32_t>(999, 998));
+  EXPECT_FALSE(same_one<std::int64_t>(std::int64_t{1} << 40, 0));
+  EXPECT_TRUE(same_one(logical4(true), logical4::from_bits(1)));
+  EXPECT_FALSE(same_one(logical4::from_bits(2), logical4(true)));  // both read as true
+}
+
+// ---- Random fill ---------------------------------------------------------
+
+TEST(RandomFill, ValuesOfEachFamily) {
+  constexpr std::int64_t n = 200000;
+  owned_array<float, 1> r;
+  r.allocate({n});
+  no_scratch none;
+  random_fill(r, none);
+  for (std::int64_t i = 1; i <= n; ++i) ASSERT_TRUE(r(i) >= 0.0f && r(i) < 1.0f) << r(i);
+
+  owned_array<std::complex<double>, 2> c;
+  owned_array<double, 2> cs;
+  c.allocate({0, -3}, {99, 996});
+  cs.allocate({0, -3}, {99, 996});
+  random_fill(c, cs);
+  bool imag_differs = false;
+  for (std::int64_t j = -3; j <= 996; ++j)
+    for (std::int64_t i = 0; i <= 99; ++i) {
+      const auto v = c(i, j);
+      ASSERT_TRUE(v.real() >= 0 && v.real() < 1 && v.imag() >= 0 && v.imag() < 1);
+      imag_differs |= v.real() != v.imag();
+    }
+  EXPECT_TRUE(imag_differs);  // two draws, not one
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(c(99, 996).imag()), std::bit_cast<std::uint64_t>(cs(99, 996)));
+
+  owned_array<std::int32_t, 1> k;
+  owned_array<float, 1> ks;
+  k.allocate({n});
+  ks.allocate({n});
+  random_fill(k, ks);
+  std::int32_t lo = 1000, hi = -1;
+  for (std::int64_t i = 1; i <= n; ++i) {
+    ASSERT_EQ(k(i), static_cast<std::int32_t>(1000.0f * ks(i)));
+    lo = std::min(lo, k(i)), hi = std::max(hi, k(i));
+  }
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 999);
+
+  owned_array<logical4, 1> l;
+  owned_array<float, 1> ls;
+  l.allocate({n});
+  ls.allocate({n});
+  random_fill(l, ls);
+  std::int64_t trues = 0;
+  for (std::int64_t i = 1; i <= n; ++i) {
+    ASSERT_EQ(l(i).bits, ls(i) >= 0.5f ? 1 : 0);
+    trues += l(i).bits;
+  }
+  EXPECT_NEAR(static_cast<double>(trues) / n, 0.5, 0.01);
+}
+
+TEST(RandomFill, StreamRunsOn) {
+  double a[4], b[4];
+  draw(a, 4);
+  draw(b, 4);
+  EXPECT_NE(std::vector<double>(a, a + 4), std::vector<double>(b, b + 4));
+}
+
+TEST(FlipImaginarySigns, SignBitsOnly) {
+  const float nan_payload = std::bit_cast<float>(0x7fc12345u);
+  std::complex<float> v[] = {{1.5f, 0.0f}, {-2.0f, -0.0f}, {nan_payload, nan_payload}, {0.25f, -3.0f}};
+  flip_imaginary_signs(v, 4);
+  const std::uint32_t expected[4][2] = {{std::bit_cast<std::uint32_t>(1.5f), 0x80000000u},
+                                        {std::bit_cast<std::uint32_t>(-2.0f), 0x00000000u},
+                                        {0x7fc12345u, 0xffc12345u},
+                                        {std::bit_cast<std::uint32_t>(0.25f), 0x40400000u}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v[i].real()), expected[i][0]) << i;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v[i].imag()), expected[i][1]) << i;
+  }
+  std::complex<double> w[] = {{0.5, 0.0}, {0.5, -0.25}};
+  flip_imaginary_signs(w, 2);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(w[0].imag()), 0x8000000000000000u);
+  EXPECT_EQ(w[1], std::complex<double>(0.5, 0.25));
+}
+
+TEST(TextFields, TimingAndSummary) {
+  EXPECT_EQ(text::fixed_field(0.5, 12, 6), "    0.500000");
+  EXPECT_EQ(text::fixed_field(0.0000004, 12, 6), "    0.000000");
+  EXPECT_EQ(text::fixed_field(0.0000005000001, 12, 6), "    0.000001");
+  EXPECT_EQ(text::fixed_field(12345.25, 12, 6), "12345.250000");
+  EXPECT_EQ(text::fixed_field(123456.25, 12, 6), "************");
+  EXPECT_EQ(text::summary_block({{"# passed: ", 28}, {"# failed: ", 0}, {"# failed mapping ", 123456}}),
+            "\n# Test SUMMARY:\n   # passed:    28\n   # failed:     0\n   # failed mapping *****\n\n");
+}
+
+}  // namespace
+}  // namespace gantro::probe
