@@ -35,8 +35,12 @@ void test_buff() {
 
   // Four vectors, each in a new buffer since the others are lent.
   buf.lock_buffer_iv(a_v1, 10, info);
-  if (info == 0)  // write only into a vector that was lent
+  if (info == 0) {
     for (std::int64_t i = 1; i <= a_v1.extent(1); ++i) a_v1(i) = 1;
+  } else {
+    // No vector to write into: the refused loan counts as a failed check.
+    my_tester.assert_equal_i32(info, 0);
+  }
   buf.lock_buffer_iv(a_v2, 11, info);
   check(a_v2, 11);
   buf.lock_buffer_iv(a_v3, 12, info);

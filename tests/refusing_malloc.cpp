@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "gantro/gantro_buffer.hpp"
 #include "gantro/gantro_pinned.hpp"
 
-// The pool's record of a new buffer must still be had: only the buffer's
+// The pools' record of a new buffer must still be had: only the buffer's
 // own bytes are refused.
 static_assert(sizeof(gantro::gantro_pinned_t::node) != REFUSED_BYTES);
+static_assert(sizeof(gantro::gantro_buffer_t::node) != REFUSED_BYTES);
 
 extern "C" {
 void* real_malloc(std::size_t bytes) asm("__real_malloc");
