@@ -35,4 +35,5 @@ run() {
 run probe_buffer
 run probe_memcpy 8800000000 extents
 run probe_memcpy_async 8800000000 extents
+run probe_linalg
 exit $status
