@@ -37,4 +37,5 @@ run probe_pinned
 run probe_memcpy 8800000000 extents
 run probe_memcpy_async 8800000000 extents
 run probe_memset 6400000000 extents
+run probe_linalg
 exit $status

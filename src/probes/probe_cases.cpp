@@ -36,13 +36,31 @@ void timing_line(double t0, double t1) {
   std::printf("   Timing: %s sec\n", text::fixed_field(t1 - t0, 12, 6).c_str());
 }
 
-void summary(std::int32_t npass, std::int32_t nfail, std::string_view third_label, std::int32_t third) {
+void verdict_line(bool passed, std::int32_t& npass, std::int32_t& nfail) {
+  if (passed) {
+    ++npass;
+    case_line("passed");
+  } else {
+    ++nfail;
+    case_line("FAILED");
+  }
+}
+
+void write_summary(std::int32_t npass, std::int32_t nfail, std::string_view third_label, std::int32_t third) {
   const std::string block =
       third_label.empty()
           ? text::summary_block({{"# passed: ", npass}, {"# failed: ", nfail}})
           : text::summary_block({{"# passed: ", npass}, {"# failed: ", nfail}, {third_label, third}});
   std::fputs(block.c_str(), stdout);
+}
+
+void stop_on_failure(std::int32_t nfail, std::int32_t third) {
   if (nfail != 0 || third != 0) stop("1", 1);
+}
+
+void summary(std::int32_t npass, std::int32_t nfail, std::string_view third_label, std::int32_t third) {
+  write_summary(npass, nfail, third_label, third);
+  stop_on_failure(nfail, third);
 }
 
 case_runner::case_runner(const case_texts& texts) : texts_(texts) { keep_freed_memory(); }
@@ -52,15 +70,7 @@ void case_runner::check_failed(std::string_view text) {
   case_line(text);
 }
 
-void case_runner::verdict(bool passed) {
-  if (passed) {
-    ++npass_;
-    case_line("passed");
-  } else {
-    ++nfail_;
-    case_line("FAILED");
-  }
-}
+void case_runner::verdict(bool passed) { verdict_line(passed, npass_, nfail_); }
 
 void case_runner::finish() const { summary(npass_, nfail_, texts_.third, nthird_); }
 

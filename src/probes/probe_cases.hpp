@@ -41,10 +41,18 @@ void timing_line(double t0, double t1);
 // A line of three blanks and the text.
 void case_line(std::string_view text);
 
+// The verdict line of a case, "passed" or "FAILED", counted in `npass` or
+// `nfail`.
+void verdict_line(bool passed, std::int32_t& npass, std::int32_t& nfail);
+
 // The summary block with "# passed: " and "# failed: " and, when `third_label`
-// is not empty, the third counter. A run with a failure, or a third count
-// that is not 0, then writes "STOP 1" on standard error and exits with
-// status 1.
+// is not empty, the third counter.
+void write_summary(std::int32_t npass, std::int32_t nfail, std::string_view third_label = {},
+                   std::int32_t third = 0);
+// The end of a run with a failure, or a third count that is not 0: "STOP 1"
+// on standard error and exit status 1. Returns otherwise.
+void stop_on_failure(std::int32_t nfail, std::int32_t third = 0);
+// write_summary, then stop_on_failure.
 void summary(std::int32_t npass, std::int32_t nfail, std::string_view third_label = {}, std::int32_t third = 0);
 
 // The texts of a program's state checks; an empty `post2` means the program

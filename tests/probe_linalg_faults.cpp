@@ -1,0 +1,82 @@
+// Faults planted in the BLAS-wrapper check program at link time. The
+// linker's --wrap option sends the program's calls of four wrappers and of
+// the two profiling calls to the functions below (named by their symbols):
+// four wrappers give wrong results, and every profiling call writes a line,
+// so that the report shows which checks fail and where each range starts
+// and stops.
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "gantro/gantro_linalg.hpp"
+#include "gantro/myprof.hpp"
+
+namespace gantro {
+
+#define GANTRO_SDOT_ "_ZN6gantro12dev_sdot_gpuEiNS_10array_viewIKfLi1EEEiS2_i"
+#define GANTRO_CDOTC_ "_ZN6gantro13dev_cdotc_gpuEiNS_10array_viewIKSt7complexIfELi1EEEiS4_i"
+#define GANTRO_ZDOTU_ "_ZN6gantro13dev_zdotu_gpuEiNS_10array_viewIKSt7complexIdELi1EEEiS4_i"
+#define GANTRO_DGEMM_ "_ZN6gantro13dev_dgemm_gpuEcciiidNS_10array_viewIKdLi2EEEiS2_idNS0_IdLi2EEEi"
+#define GANTRO_START_ "_ZN6gantro6myprof10start_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
+#define GANTRO_STOP_ "_ZN6gantro6myprof9stop_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
+
+float nan_sdot(std::int32_t, array_view<const float, 1>, std::int32_t, array_view<const float, 1>,
+               std::int32_t) asm("__wrap_" GANTRO_SDOT_);
+std::complex<float> unconjugated_cdotc(std::int32_t, array_view<const std::complex<float>, 1>, std::int32_t,
+                                       array_view<const std::complex<float>, 1>,
+                                       std::int32_t) asm("__wrap_" GANTRO_CDOTC_);
+std::complex<double> conjugated_zdotu(std::int32_t, array_view<const std::complex<double>, 1>, std::int32_t,
+                                      array_view<const std::complex<double>, 1>,
+                                      std::int32_t) asm("__wrap_" GANTRO_ZDOTU_);
+void real_dgemm(char, char, std::int32_t, std::int32_t, std::int32_t, double, array_view<const double, 2>,
+                std::int32_t, array_view<const double, 2>, std::int32_t, double, array_view<double, 2>,
+                std::int32_t) asm("__real_" GANTRO_DGEMM_);
+void last_off_dgemm(char, char, std::int32_t, std::int32_t, std::int32_t, double, array_view<const double, 2>,
+                    std::int32_t, array_view<const double, 2>, std::int32_t, double, array_view<double, 2>,
+                    std::int32_t) asm("__wrap_" GANTRO_DGEMM_);
+void real_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_START_);
+void traced_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" GANTRO_START_);
+void real_stop(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_STOP_);
+void traced_stop(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" GANTRO_STOP_);
+
+// A result that is not a number.
+float nan_sdot(std::int32_t, array_view<const float, 1>, std::int32_t, array_view<const float, 1>, std::int32_t) {
+  return std::numeric_limits<float>::quiet_NaN();
+}
+
+// The conjugation forgotten: the unconjugated product is right, this one not.
+std::complex<float> unconjugated_cdotc(std::int32_t n, array_view<const std::complex<float>, 1> x,
+                                       std::int32_t incx, array_view<const std::complex<float>, 1> y,
+                                       std::int32_t incy) {
+  return dev_cdotu_gpu(n, x, incx, y, incy);
+}
+
+// The reverse: the conjugated product where the unconjugated one is asked.
+std::complex<double> conjugated_zdotu(std::int32_t n, array_view<const std::complex<double>, 1> x,
+                                      std::int32_t incx, array_view<const std::complex<double>, 1> y,
+                                      std::int32_t incy) {
+  return dev_zdotc_gpu(n, x, incx, y, incy);
+}
+
+// The last element of the product off by one part in 10^9.
+void last_off_dgemm(char transa, char transb, std::int32_t m, std::int32_t n, std::int32_t k, double alpha,
+                    array_view<const double, 2> a, std::int32_t lda, array_view<const double, 2> b,
+                    std::int32_t ldb, double beta, array_view<double, 2> c, std::int32_t ldc) {
+  real_dgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+  c.base[(c.extent[0] - 1) * c.stride[0] + (c.extent[1] - 1) * c.stride[1]] *= 1.0 + 1.0e-9;
+}
+
+void traced_start(std::string_view label, std::optional<std::int32_t> ncl) noexcept {
+  std::printf("   [start_prof %.*s]\n", static_cast<int>(label.size()), label.data());
+  real_start(label, ncl);
+}
+
+void traced_stop(std::string_view label, std::optional<std::int32_t> ncl) noexcept {
+  std::printf("   [stop_prof %.*s]\n", static_cast<int>(label.size()), label.data());
+  real_stop(label, ncl);
+}
+
+}  // namespace gantro
