@@ -8,7 +8,7 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
 
 status=0
-probes=(probe_buffer probe_mapping)
+probes=(probe_buffer probe_malloc probe_mapping)
 for probe in "${probes[@]}"; do
   echo "== $probe"
   "build/release/src/probes/$probe" || status=1
