@@ -37,5 +37,7 @@ run probe_pinned
 run probe_memcpy 8800000000 extents
 run probe_memcpy_async 8800000000 extents
 run probe_memset 6400000000 extents
+run probe_malloc 8800000000 bounds
+run probe_mapping 8800000000 bounds
 run probe_linalg
 exit $status

@@ -199,6 +199,40 @@ TEST(Bounds, FromExtentsAndLowerBounds) {
   EXPECT_EQ(b[3].upper, std::numeric_limits<std::int32_t>::max());
 }
 
+TEST(Bounds, FromBoundPairs) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+  bound_settings s;
+  s.bounds = {-5, -3, hi, lo, lo, lo + 1, hi - 1, hi};  // an upper bound far below its lower: empty
+  const case_bounds b = s.array_bounds();
+  for (int d = 0; d < nranks; ++d) {
+    EXPECT_EQ(b[d].lower, s.bounds[2 * d]);
+    EXPECT_EQ(b[d].upper, s.bounds[2 * d + 1]);
+  }
+}
+
+TEST(Bounds, CountAndSizeStops) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+  bound_settings s;
+  // 2^63 indices do not fit a count; 2^63 - 1 do, but not their bytes.
+  s.bounds = {lo, -1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP dimension 1: bounds .* hold more indices");
+  s.bounds = {lo + 1, -1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP arrays of extents 9223372036854775807 cannot");
+  s.bounds = {1, 1, 1, 1, 0, hi, 1, 1};
+  EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP dimension 3: bounds 0 to");
+  // 2^59 elements of 16 bytes do not fit, 2^59 - 1 do; rank 2 arrays of
+  // 2^20 x 2^40 do not, though the third dimension is empty, and an empty
+  // first dimension empties every rank.
+  s.bounds = {1, std::int64_t{1} << 59, 1, 1, 1, 1, 1, 1};
+  EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP arrays of extents 576460752303423488 cannot");
+  s.bounds = {1, (std::int64_t{1} << 59) - 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(s.array_bounds()[0].upper, (std::int64_t{1} << 59) - 1);
+  s.bounds = {1, std::int64_t{1} << 20, 1, std::int64_t{1} << 40, 1, 0, 1, 1};
+  EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP arrays of extents 1048576 x 1099511627776 cannot");
+  s.bounds = {1, 0, 1, hi - 1, 1, hi - 1, 1, hi - 1};
+  EXPECT_EQ(s.array_bounds()[3].upper, hi - 1);
+}
+
 // ---- Comparison ----------------------------------------------------------
 
 template <class T> bool same_one(T result, T source) { return same_data(&result, &source, 1); }

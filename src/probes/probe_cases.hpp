@@ -216,25 +216,58 @@ void flip_imaginary_signs(std::complex<double>* p, std::int64_t n) noexcept;
 
 // ---- The arrays of a copy chain ------------------------------------------
 
-// Source, device and result arrays of a case whose arrays all share the
-// case's bounds, with the scratch of its element family.
-template <class T, int N> struct chain_arrays {
-  owned_array<T, N> a_hst1, a_hst2, a_hst3, a_dev1, a_dev2;
+// Source, device and result arrays of a case, with the scratch of its
+// element family. The host arrays and the scratch take the case's bounds; the
+// device arrays are owned arrays with the same bounds, or pointer arrays that
+// the program has the library allocate.
+template <class T, int N, class Device = owned_array<T, N>> struct chain_arrays {
+  owned_array<T, N> a_hst1, a_hst2, a_hst3;
+  Device a_dev1, a_dev2;
   scratch_array<T, N> a_rtmp;
 
+  // a_hst1, a_hst2 and a_hst3, in this order.
+  void allocate_hosts(const case_bounds& b) {
+    for (auto* a : {&a_hst1, &a_hst2, &a_hst3}) allocate_with(*a, b);
+  }
+  // a_dev1, then a_dev2 (owned device arrays).
+  void allocate_devices(const case_bounds& b) {
+    allocate_with(a_dev1, b);
+    allocate_with(a_dev2, b);
+  }
   // a_hst1, a_hst2, a_hst3, a_dev1, a_dev2 in this order, then the scratch.
   void allocate(const case_bounds& b) {
-    for (auto* a : {&a_hst1, &a_hst2, &a_hst3, &a_dev1, &a_dev2}) allocate_with(*a, b);
+    allocate_hosts(b);
+    allocate_devices(b);
     allocate_with(a_rtmp, b);
   }
   void fill() { random_fill(a_hst1, a_rtmp); }
   bool matches() const { return same_data(a_hst3, a_hst1); }
-  // In the order of the allocation.
-  void release() {
-    for (auto* a : {&a_hst1, &a_hst2, &a_hst3, &a_dev1, &a_dev2}) a->deallocate();
+  // The host arrays and the scratch.
+  void release_hosts() {
+    for (auto* a : {&a_hst1, &a_hst2, &a_hst3}) a->deallocate();
     a_rtmp.deallocate();
   }
+  void release_devices() {
+    a_dev1.deallocate();
+    a_dev2.deallocate();
+  }
+  void release() {
+    release_hosts();
+    release_devices();
+  }
 };
+
+// Runs the 28 cases of a program, each on a fresh case object made by
+// make.template operator()<T, N>() (see case_runner), and ends the run with
+// the summary.
+template <class Make> void run_cases(const case_texts& texts, Make&& make) {
+  case_runner runner(texts);
+  for_each_case([&]<class T, int N>(std::string_view label) {
+    auto c = make.template operator()<T, N>();
+    runner.run(label, c);
+  });
+  runner.finish();
+}
 
 // ---- The copy programs ---------------------------------------------------
 
@@ -260,12 +293,7 @@ template <class T, int N, class Chain> struct copy_case : chain_arrays<T, N> {
 
 // The 28 cases of a copy program and its summary.
 template <class Chain> void run_copy_cases(const case_bounds& bounds, const Chain& chain) {
-  case_runner runner(allocation_texts);
-  for_each_case([&]<class T, int N>(std::string_view label) {
-    copy_case<T, N, Chain> c(bounds, chain);
-    runner.run(label, c);
-  });
-  runner.finish();
+  run_cases(allocation_texts, [&]<class T, int N>() { return copy_case<T, N, Chain>(bounds, chain); });
 }
 
 }  // namespace gantro::probe

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gantro/arrays.hpp"
 #include "gantro/stop.hpp"
 #include "text_fields.hpp"
 
@@ -173,6 +174,39 @@ case_bounds extent_settings::bounds() const {
            1);
     b[d] = {lower, upper};
     extents[d] = ndim[d];
+  }
+  require_addressable(extents);
+  return b;
+}
+
+void bound_settings::read_and_echo(int argc, const char* const* argv, std::string_view usage_line) {
+  const option options[] = {
+      {"--dims", "-dims", "dims", std::span(ndim)},
+      {"--bounds", "-bounds", "bounds", std::span(bounds)},
+  };
+  scan_command_line(argc, argv, options, usage_line);
+
+  echo_heading();
+  echo_values("  ndim: ", std::span<const std::int64_t>(ndim));
+  echo_values("bounds: ", std::span<const std::int64_t>(bounds));
+  echo_end();
+}
+
+case_bounds bound_settings::array_bounds() const {
+  case_bounds b;
+  std::array<std::int64_t, nranks> extents;
+  for (int d = 0; d < nranks; ++d) {
+    const std::int64_t lower = bounds[2 * d], upper = bounds[2 * d + 1];
+    // upper - lower, taken modulo 2^64, is exact when upper >= lower; the
+    // count is one more.
+    if (upper >= lower &&
+        static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower) >=
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      stop("dimension " + std::to_string(d + 1) + ": bounds " + std::to_string(lower) + " to " +
+               std::to_string(upper) + " hold more indices than a 64-bit count holds",
+           1);
+    b[d] = {lower, upper};
+    extents[d] = extent_of(lower, upper);
   }
   require_addressable(extents);
   return b;

@@ -90,6 +90,21 @@ struct extent_settings {
   case_bounds bounds() const;
 };
 
+// Settings of the programs configured by index bounds (the allocation and
+// mapping programs): `--dims` and `--bounds`, 64-bit values. `bounds` holds
+// the lower and upper bound of dimension k at positions 2k - 2 and 2k - 1.
+struct bound_settings {
+  std::array<std::int64_t, nranks> ndim{100, 100, 100, 100};
+  std::array<std::int64_t, 2 * nranks> bounds{1, 100, 1, 100, 1, 100, 1, 100};
+
+  // Scans the command line and echoes the settings.
+  void read_and_echo(int argc, const char* const* argv, std::string_view usage_line);
+  // The bounds as the cases' bounds. Settings whose arrays cannot be
+  // addressed (a dimension with more indices than a 64-bit count holds, an
+  // array whose byte size does not fit) stop the program.
+  case_bounds array_bounds() const;
+};
+
 // Stops the program when an array of the widest element type (16 bytes) with
 // the extents of dimensions 1 to r, for any rank r of the cases, has a byte
 // size that does not fit a signed 64-bit count. Negative extents count as 0.
