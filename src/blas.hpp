@@ -43,16 +43,16 @@ using gantro_blas_len = std::size_t;  // hidden length of a character argument
                                     gantro_blas_len transb_len);
 #define GANTRO_BLAS_PRECISIONS_(X) \
   X(s, float) X(d, double) X(c, std::complex<float>) X(z, std::complex<double>)
+// The dot functions: name, element type, C type of the result.
+#define GANTRO_BLAS_DOTS_(X)                                                                      \
+  X(sdot, float, float) X(ddot, double, double) X(cdotu, std::complex<float>, _Complex float)     \
+  X(zdotu, std::complex<double>, _Complex double) X(cdotc, std::complex<float>, _Complex float) \
+  X(zdotc, std::complex<double>, _Complex double)
 
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_AXPY_)
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_GEMV_)
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_GEMM_)
-GANTRO_BLAS_DOT_(sdot, float, float)
-GANTRO_BLAS_DOT_(ddot, double, double)
-GANTRO_BLAS_DOT_(cdotu, std::complex<float>, _Complex float)
-GANTRO_BLAS_DOT_(zdotu, std::complex<double>, _Complex double)
-GANTRO_BLAS_DOT_(cdotc, std::complex<float>, _Complex float)
-GANTRO_BLAS_DOT_(zdotc, std::complex<double>, _Complex double)
+GANTRO_BLAS_DOTS_(GANTRO_BLAS_DOT_)
 #undef GANTRO_BLAS_AXPY_
 #undef GANTRO_BLAS_DOT_
 #undef GANTRO_BLAS_GEMV_

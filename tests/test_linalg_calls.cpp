@@ -141,17 +141,11 @@ extern "C" {
   }
 GANTRO_BLAS_PRECISIONS_(GANTRO_FAKE_BLAS_)
 #undef GANTRO_FAKE_BLAS_
-// R: the C type of the function result, as blas.hpp declares it.
 #define GANTRO_FAKE_DOT_(name, T, R)                                                                       \
   R name##_(const std::int32_t* n, const T* x, const std::int32_t* incx, const T* y, const std::int32_t* incy) { \
     return std::bit_cast<R>(record_dot(#name, n, x, incx, y, incy));                                       \
   }
-GANTRO_FAKE_DOT_(sdot, float, float)
-GANTRO_FAKE_DOT_(ddot, double, double)
-GANTRO_FAKE_DOT_(cdotu, std::complex<float>, _Complex float)
-GANTRO_FAKE_DOT_(zdotu, std::complex<double>, _Complex double)
-GANTRO_FAKE_DOT_(cdotc, std::complex<float>, _Complex float)
-GANTRO_FAKE_DOT_(zdotc, std::complex<double>, _Complex double)
+GANTRO_BLAS_DOTS_(GANTRO_FAKE_DOT_)
 #undef GANTRO_FAKE_DOT_
 }
 
