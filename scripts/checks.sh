@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the library and its check programs, then runs every check program.
+# Builds the library and its check programs (not the test suite), then runs
+# every check program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh checks
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake -S . -B build/checks -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_TESTS=OFF >/dev/null
+cmake --build build/checks -j "$(nproc)"
 
 status=0
-probes=(probe_buffer)
+mapfile -t probes < build/checks/check_programs.txt  # every program the build defines
 for probe in "${probes[@]}"; do
   echo "== $probe"
-  "build/release/src/probes/$probe" || status=1
+  "build/checks/src/probes/$probe" || status=1
 done
 exit $status
