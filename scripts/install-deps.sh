@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs when any is missing.
+# Installs the Debian packages the build needs when any is missing. With the
+# argument "checks": only those that the library and the check programs
+# need; without: also those of the test suite (GoogleTest, Google Benchmark,
+# and Clang as the second compiler).
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libblas-dev libopenblas-serial-dev)
+checks=(cmake g++ make libblas-dev libopenblas-serial-dev)
+tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-16)
+case "${1:-}" in
+  checks) packages=("${checks[@]}") ;;
+  "") packages=("${checks[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [checks]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,13 +2,15 @@
 // (Fortran) interface: every argument by address, 32-bit integers, one
 // trailing hidden length (size_t) per character argument, and the complex dot
 // products returning their value as the function's result, as gfortran
-// returns a COMPLEX function (in registers, the C _Complex convention, which
-// std::complex<float> and std::complex<double> share on this ABI).
+// returns a COMPLEX function: as a C _Complex value. They are declared with
+// that C type, which has the layout of std::complex (real part, imaginary
+// part), and the forwarders below turn the result into std::complex.
 //
 // gantro::blas gives the routines one overloaded name per operation, so that
 // the wrappers' bodies can be written once for the four precisions.
 #pragma once
 
+#include <bit>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,9 @@ using gantro_blas_len = std::size_t;  // hidden length of a character argument
 #define GANTRO_BLAS_AXPY_(p, T)                                                                    \
   void GANTRO_FORTRAN_NAME(p##axpy)(const gantro_blas_int* n, const T* a, const T* x,            \
                                     const gantro_blas_int* incx, T* y, const gantro_blas_int* incy);
-#define GANTRO_BLAS_DOT_(name, T)                                                                      \
-  T GANTRO_FORTRAN_NAME(name)(const gantro_blas_int* n, const T* x, const gantro_blas_int* incx, const T* y, \
+// R: the C type of the function result, T: the element type.
+#define GANTRO_BLAS_DOT_(name, T, R)                                                                   \
+  R GANTRO_FORTRAN_NAME(name)(const gantro_blas_int* n, const T* x, const gantro_blas_int* incx, const T* y, \
                               const gantro_blas_int* incy);
 #define GANTRO_BLAS_GEMV_(p, T)                                                                          \
   void GANTRO_FORTRAN_NAME(p##gemv)(const char* trans, const gantro_blas_int* m, const gantro_blas_int* n, \
@@ -40,16 +43,16 @@ using gantro_blas_len = std::size_t;  // hidden length of a character argument
                                     gantro_blas_len transb_len);
 #define GANTRO_BLAS_PRECISIONS_(X) \
   X(s, float) X(d, double) X(c, std::complex<float>) X(z, std::complex<double>)
+// The dot functions: name, element type, C type of the result.
+#define GANTRO_BLAS_DOTS_(X)                                                                      \
+  X(sdot, float, float) X(ddot, double, double) X(cdotu, std::complex<float>, _Complex float)     \
+  X(zdotu, std::complex<double>, _Complex double) X(cdotc, std::complex<float>, _Complex float) \
+  X(zdotc, std::complex<double>, _Complex double)
 
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_AXPY_)
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_GEMV_)
 GANTRO_BLAS_PRECISIONS_(GANTRO_BLAS_GEMM_)
-GANTRO_BLAS_DOT_(sdot, float)
-GANTRO_BLAS_DOT_(ddot, double)
-GANTRO_BLAS_DOT_(cdotu, std::complex<float>)
-GANTRO_BLAS_DOT_(zdotu, std::complex<double>)
-GANTRO_BLAS_DOT_(cdotc, std::complex<float>)
-GANTRO_BLAS_DOT_(zdotc, std::complex<double>)
+GANTRO_BLAS_DOTS_(GANTRO_BLAS_DOT_)
 #undef GANTRO_BLAS_AXPY_
 #undef GANTRO_BLAS_DOT_
 #undef GANTRO_BLAS_GEMV_
@@ -90,10 +93,10 @@ inline double dot(const blas_int* n, const double* x, const blas_int* incx, cons
 }
 #define GANTRO_BLAS_COMPLEX_DOT_(p, T)                                                                 \
   inline T dotu(const blas_int* n, const T* x, const blas_int* incx, const T* y, const blas_int* incy) { \
-    return GANTRO_FORTRAN_NAME(p##dotu)(n, x, incx, y, incy);                                          \
+    return std::bit_cast<T>(GANTRO_FORTRAN_NAME(p##dotu)(n, x, incx, y, incy));                        \
   }                                                                                                    \
   inline T dotc(const blas_int* n, const T* x, const blas_int* incx, const T* y, const blas_int* incy) { \
-    return GANTRO_FORTRAN_NAME(p##dotc)(n, x, incx, y, incy);                                          \
+    return std::bit_cast<T>(GANTRO_FORTRAN_NAME(p##dotc)(n, x, incx, y, incy));                        \
   }
 GANTRO_BLAS_COMPLEX_DOT_(c, std::complex<float>)
 GANTRO_BLAS_COMPLEX_DOT_(z, std::complex<double>)

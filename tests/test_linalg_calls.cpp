@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <bit>
 #include <complex>
 #include <cstdint>
 #include <cstring>
@@ -140,16 +141,11 @@ extern "C" {
   }
 GANTRO_BLAS_PRECISIONS_(GANTRO_FAKE_BLAS_)
 #undef GANTRO_FAKE_BLAS_
-#define GANTRO_FAKE_DOT_(name, T)                                                                          \
-  T name##_(const std::int32_t* n, const T* x, const std::int32_t* incx, const T* y, const std::int32_t* incy) { \
-    return record_dot(#name, n, x, incx, y, incy);                                                         \
+#define GANTRO_FAKE_DOT_(name, T, R)                                                                       \
+  R name##_(const std::int32_t* n, const T* x, const std::int32_t* incx, const T* y, const std::int32_t* incy) { \
+    return std::bit_cast<R>(record_dot(#name, n, x, incx, y, incy));                                       \
   }
-GANTRO_FAKE_DOT_(sdot, float)
-GANTRO_FAKE_DOT_(ddot, double)
-GANTRO_FAKE_DOT_(cdotu, std::complex<float>)
-GANTRO_FAKE_DOT_(zdotu, std::complex<double>)
-GANTRO_FAKE_DOT_(cdotc, std::complex<float>)
-GANTRO_FAKE_DOT_(zdotc, std::complex<double>)
+GANTRO_BLAS_DOTS_(GANTRO_FAKE_DOT_)
 #undef GANTRO_FAKE_DOT_
 }
 
@@ -206,7 +202,8 @@ TYPED_TEST(LinalgCalls, DirectViewsAndArgumentsPassAsGiven) {
   calls.clear();
   {
     SCOPED_TRACE("gemv");
-    auto a = mat<T>({5, 3}, {1, 5}), x = vec<T>({4}, {1}), y = vec<T>({3}, {1});
+    auto a = mat<T>({5, 3}, {1, 5});
+    auto x = vec<T>({4}, {1}), y = vec<T>({3}, {1});
     wrappers<T>::gemv('c', 4, 3, alpha, a.view, 5, x.view, 1, beta, y.view, 1);
     ASSERT_EQ(calls.size(), 1u);
     const auto& c = calls[0];
@@ -260,7 +257,8 @@ TYPED_TEST(LinalgCalls, OtherViewsTravelPackedAndOnlyTheOutputReturns) {
   calls.clear();
   {
     SCOPED_TRACE("gemv, a rows 2 to 4 of a 5 x 4 array, y every third element");
-    auto a = mat<T>({3, 4}, {1, 5}), x = vec<T>({4}, {1}), y = vec<T>({3}, {3});
+    auto a = mat<T>({3, 4}, {1, 5});
+    auto x = vec<T>({4}, {1}), y = vec<T>({3}, {3});
     const auto a_before = a.store;
     const auto y_in = y.packed();
     wrappers<T>::gemv('N', 3, 4, alpha, a.view, 3, x.view, 1, beta, y.view, 1);

@@ -1,0 +1,81 @@
+# Builds the example in examples/ as a project of its own, using gantro in one
+# of three ways, and runs it:
+#   install       gantro installed into a fresh prefix, found by find_package
+#   build-tree    gantro found by find_package in its build tree
+#   subdirectory  gantro's sources built with the project (add_subdirectory),
+#                 with GoogleTest and Google Benchmark out of reach and no
+#                 build type given
+# Run as
+#   cmake -DMODE=<mode> -DSOURCE=<gantro sources> -DBUILD=<gantro build tree>
+#         -DWORK=<scratch directory> -DCXX=<C++ compiler> [-DBUILD_TYPE=<type>]
+#         -DEXPECTED=<expected output> -P consumer.cmake
+foreach(var MODE SOURCE BUILD WORK CXX EXPECTED)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "consumer.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${out}")
+  endif()
+endfunction()
+
+function(cached name out)
+  file(STRINGS ${WORK}/build/CMakeCache.txt line REGEX "^${name}:[A-Z]+=")
+  string(REGEX REPLACE "^[^=]*=" "" value "${line}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+set(configure ${CMAKE_COMMAND} -S ${SOURCE}/examples -B ${WORK}/build -DCMAKE_CXX_COMPILER=${CXX}
+              -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+
+if(MODE STREQUAL "install")
+  set(prefix ${WORK}/prefix)
+  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+  # Headers, the library, the package files and every check program.
+  file(STRINGS ${BUILD}/check_programs.txt probes)
+  list(TRANSFORM probes PREPEND bin/)
+  foreach(file include/gantro/gantro.hpp include/gantro/stop.hpp ${probes})
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endforeach()
+  foreach(name libgantro.a gantroConfig.cmake gantroConfigVersion.cmake gantroTargets.cmake)
+    file(GLOB_RECURSE found ${prefix}/${name})
+    if(NOT found)
+      message(FATAL_ERROR "not installed: ${name}")
+    endif()
+  endforeach()
+  get_filename_component(package_dir ${found} DIRECTORY)
+  run("configure" ${configure} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${prefix})
+elseif(MODE STREQUAL "build-tree")
+  set(package_dir ${BUILD})
+  run("configure" ${configure} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -Dgantro_DIR=${package_dir})
+elseif(MODE STREQUAL "subdirectory")
+  run("configure" ${configure} -DGANTRO_SOURCE_TREE=${SOURCE}
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  cached(CMAKE_BUILD_TYPE build_type)
+  if(NOT build_type STREQUAL "")
+    message(FATAL_ERROR "gantro set the enclosing project's build type to '${build_type}'")
+  endif()
+else()
+  message(FATAL_ERROR "consumer.cmake: MODE must be install, build-tree or subdirectory, not '${MODE}'")
+endif()
+
+if(DEFINED package_dir)
+  cached(gantro_DIR dir)
+  if(NOT dir STREQUAL package_dir)
+    message(FATAL_ERROR "find_package took gantro from '${dir}', not from ${package_dir}")
+  endif()
+endif()
+
+run("build" ${CMAKE_COMMAND} --build ${WORK}/build --target example --parallel 8)
+
+set(PROGRAM ${WORK}/build/example)
+set(ACTUAL ${WORK}/example.actual)
+unset(ARGS)
+unset(EXIT_CODE)
+include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
