@@ -2,11 +2,11 @@
 # Installs the Debian packages the build needs when any is missing. With the
 # argument "checks": only those that the library and the check programs
 # need; without: also those of the test suite (GoogleTest, Google Benchmark,
-# and Clang as the second compiler).
+# Clang as the second compiler, and valgrind for the memcheck runs).
 set -euo pipefail
 
 checks=(cmake g++ make libblas-dev libopenblas-serial-dev)
-tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-16)
+tests=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-16 valgrind)
 case "${1:-}" in
   checks) packages=("${checks[@]}") ;;
   "") packages=("${checks[@]}" "${tests[@]}") ;;
