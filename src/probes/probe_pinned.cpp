@@ -1,74 +1,18 @@
-// Check program of the pinned host scratch-buffer pool: one fixed sequence of
-// lock and release requests on a verbose pool handle, ten checks, the
-// summary. The pool's trace on standard output shows which buffer each
-// request got. The program reads no command line.
+// Check program of the pinned host scratch-buffer pool: the pool checks'
+// fixed sequence of lock and release requests on a verbose pool handle, ten
+// checks, the summary. The program reads no command line.
 #include <cstdint>
 
-#include "gantro/gantro.hpp"
+#include "gantro/gantro_pinned.hpp"
 #include "gantro/gantro_tester_brel.hpp"
-
-namespace {
-
-using gantro::pointer_array;
-using gantro::gantro_tester_brel::tester_t;
-
-void test_buff() {
-  gantro::gantro_pinned_t buf;
-  tester_t my_tester;
-  pointer_array<std::int32_t, 1> a_v1, a_v2, a_v3, a_v4;
-  pointer_array<std::int32_t, 2> a_m1;
-  std::int32_t info = 0;
-
-  auto check = [&](const pointer_array<std::int32_t, 1>& a, std::int32_t n) {
-    my_tester.assert_equal_i32(static_cast<std::int32_t>(a.extent(1)), n);
-    my_tester.assert_equal_i32(info, 0);
-  };
-
-  my_tester.init();
-  buf.init(info, true);
-
-  // Four vectors, each in a new buffer since the others are lent.
-  buf.lock_buffer_iv(a_v1, 10, info);
-  if (info == 0) {
-    for (std::int64_t i = 1; i <= a_v1.extent(1); ++i) a_v1(i) = 1;
-  } else {
-    // No vector to write into: the refused loan counts as a failed check.
-    my_tester.assert_equal_i32(info, 0);
-  }
-  buf.lock_buffer_iv(a_v2, 11, info);
-  check(a_v2, 11);
-  buf.lock_buffer_iv(a_v3, 12, info);
-  check(a_v3, 12);
-  buf.lock_buffer_iv(a_v4, 134, info);
-  check(a_v4, 134);
-
-  // Reuse: the only free buffer, then the best fit of two.
-  buf.release_buffer_iv(a_v4, info);
-  buf.lock_buffer_iv(a_v4, 5, info);
-  check(a_v4, 5);
-  buf.release_buffer_iv(a_v4, info);
-  buf.release_buffer_iv(a_v3, info);
-  buf.lock_buffer_iv(a_v3, 5, info);
-  check(a_v3, 5);
-
-  buf.release_buffer_iv(a_v1, info);
-  buf.release_buffer_iv(a_v2, info);
-  buf.release_buffer_iv(a_v3, info);
-
-  // One matrix in four shapes: each time the oldest buffer has the smallest
-  // surplus.
-  for (const auto& shape : {gantro::pool_shape<2>{3, 3}, gantro::pool_shape<2>{2, 2},
-                            gantro::pool_shape<2>{3, 2}, gantro::pool_shape<2>{3, 1}}) {
-    buf.lock_buffer_im(a_m1, shape, info);
-    buf.release_buffer_im(a_m1, info);
-  }
-
-  my_tester.print();
-}
-
-}  // namespace
+#include "pool_checks.hpp"
 
 int main() {
-  test_buff();
+  gantro::gantro_pinned_t buf;
+  gantro::gantro_tester_brel::tester_t my_tester;
+  std::int32_t info = 0;
+  my_tester.init();
+  buf.init(info, true);
+  gantro::probe::lend_and_reuse(buf, my_tester);
   return 0;
 }
