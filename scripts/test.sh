@@ -2,8 +2,9 @@
 # Builds and runs the whole test suite in four builds: optimised against
 # OpenBLAS's single-threaded build (with the benchmarks compiled, not run),
 # under AddressSanitizer and UndefinedBehaviorSanitizer, optimised against the
-# reference BLAS, and optimised with Clang. Every build runs even when an
-# earlier one fails; the last lines give each build's test counts.
+# reference BLAS, and optimised with Clang; then a bounded fuzz run of the
+# check programs' command-line reader and scanner. Every build runs even when
+# an earlier one fails; the last lines give each build's test counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -49,6 +50,15 @@ run reference "GCC, optimised, reference BLAS" \
     -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_BENCH=OFF -DGANTRO_BLAS=reference
 run clang "Clang 16, optimised, OpenBLAS single-threaded build, benchmarks compiled" \
     -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Release -DGANTRO_BUILD_BENCH=ON -DGANTRO_BLAS=openblas
+
+echo
+echo "==== fuzz: the command-line reader and scanner, Clang 16, AddressSanitizer and UndefinedBehaviorSanitizer"
+if scripts/fuzz.sh | tee build/fuzz.log; then
+  summary+=("fuzz: $(sed -n 's/^Done \([0-9]*\) runs.*/\1 inputs/p' build/fuzz.log | tail -1), no finding")
+else
+  summary+=("fuzz: FAILED (see build/fuzz/findings/)")
+  status=1
+fi
 
 echo
 echo "==== summary"
