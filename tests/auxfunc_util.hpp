@@ -9,6 +9,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "kernel_isa.hpp"
 #include "test_util.hpp"
 
 namespace gantro::testing {
@@ -187,6 +188,20 @@ template <class F, class G>
   if (bad == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << bad << " of " << n << " elements differ, the first at " << first << ": "
                                        << bits_equal(actual(first), expected(first)).message();
+}
+
+// Runs `body` once with the kernels set to each vector instruction set that
+// this build and machine can run, then restores the one they had.
+template <class F> void for_each_kernel_isa(F body) {
+  using detail::vector_isa;
+  const vector_isa before = detail::kernel_isa();
+  for (const vector_isa isa : {vector_isa::baseline, vector_isa::avx2}) {
+    if (!detail::kernel_isa_available(isa)) continue;
+    detail::set_kernel_isa(isa);
+    SCOPED_TRACE(isa == vector_isa::avx2 ? "AVX2 lanes" : "baseline lanes");
+    body();
+  }
+  detail::set_kernel_isa(before);
 }
 
 // The reference above describes x86; elsewhere the tests that use it are

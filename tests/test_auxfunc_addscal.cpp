@@ -149,15 +149,18 @@ TEST(Addscal, StridedOutputMatchesContiguous) {
     strided[2 * i + 1] = testing::sentinel<T>();
     in[i] = testing::mixed<T>(i, 2);
   }
-  const std::vector<T> before = contiguous;
+  const std::vector<T> before = contiguous, strided_before = strided;
   const T s(0.75, testing::nan_number<double>(1));
-  gantro_mem_addscal(array_view<T, 1>(strided.data(), {n}, {2}), array_view<const T, 1>(in.data(), {n}), s);
-  gantro_mem_addscal(array_view<T, 1>(contiguous.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
   const auto expected = [&](std::int64_t i) { return testing::ref::add(before[i], testing::ref::mul(in[i], s)); };
-  EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return contiguous[i]; }, expected));
-  EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[2 * i]; }, expected));
-  EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[2 * i + 1]; },
-                                       [](std::int64_t) { return testing::sentinel<T>(); }));
+  testing::for_each_kernel_isa([&] {
+    std::vector<T> x = before, y = strided_before;
+    gantro_mem_addscal(array_view<T, 1>(y.data(), {n}, {2}), array_view<const T, 1>(in.data(), {n}), s);
+    gantro_mem_addscal(array_view<T, 1>(x.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return x[i]; }, expected));
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return y[2 * i]; }, expected));
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return y[2 * i + 1]; },
+                                         [](std::int64_t) { return testing::sentinel<T>(); }));
+  });
 }
 
 TEST(Addscal, RankSixWholeArray) {
@@ -188,23 +191,40 @@ TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
   } else {
     factors = {T(0.3), T(-0.0), testing::nan_number<R>(1), testing::nan_number<R>(3)};
   }
-  for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 37, 501}) {
-    std::vector<T> o(n), in(n), fast(n + 1), slow(2 * n + 1), in3(3 * n + 1);
-    for (std::int64_t i = 0; i < n; ++i) {
-      o[i] = fast[i] = slow[2 * i] = testing::mixed<T>(i, 3 * n);
-      in[i] = in3[3 * i] = testing::mixed<T>(i, 3 * n + 1);
+  testing::for_each_kernel_isa([&] {
+    for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 501}) {
+      std::vector<T> o(n), in(n), fast(n + 1), slow(2 * n + 1), in3(3 * n + 1);
+      for (std::int64_t i = 0; i < n; ++i) {
+        o[i] = fast[i] = slow[2 * i] = testing::mixed<T>(i, 3 * n);
+        in[i] = in3[3 * i] = testing::mixed<T>(i, 3 * n + 1);
+      }
+      fast[n] = testing::sentinel<T>();
+      for (const T& s : factors) {
+        std::vector<T> f = fast, sl = slow;
+        gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+        gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in3.data(), {n}, {3}), s);
+        const auto expected = [&](std::int64_t i) { return testing::ref::add(o[i], testing::ref::mul(in[i], s)); };
+        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return f[i]; }, expected))
+            << "unit stride, n=" << n;
+        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return sl[2 * i]; }, expected))
+            << "strided, n=" << n;
+        EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
+      }
     }
-    fast[n] = testing::sentinel<T>();
-    for (const T& s : factors) {
-      std::vector<T> f = fast, sl = slow;
-      gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
-      gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in3.data(), {n}, {3}), s);
-      const auto expected = [&](std::int64_t i) { return testing::ref::add(o[i], testing::ref::mul(in[i], s)); };
-      EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return f[i]; }, expected)) << "unit stride, n=" << n;
-      EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return sl[2 * i]; }, expected)) << "strided, n=" << n;
-      EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
-    }
-  }
+  });
+}
+
+// A build for x86-64 has the AVX2 lanes, and a processor that has AVX2 gets
+// them, so the tests above run both paths there.
+TEST(Addscal, AvxLanesWhereTheProcessorHasThem) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the processor has no AVX2";
+  EXPECT_TRUE(detail::kernel_isa_available(detail::vector_isa::avx2));
+  EXPECT_EQ(detail::kernel_isa(), detail::vector_isa::avx2);
+#else
+  GTEST_SKIP() << "not x86-64";
+#endif
 }
 
 }  // namespace

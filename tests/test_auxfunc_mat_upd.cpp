@@ -171,7 +171,9 @@ template <class T> T rule_by_hand(char op, T a, T m, T b, const std::optional<T>
   switch (op) {
     case 'N': return s ? ref::mul(ref::mul(ref::mul(a, *s), m), b) : ref::mul(ref::mul(a, m), b);
     case 'R': return s ? ref::div(ref::mul(ref::div(*s, a), m), b) : ref::div(ref::div(m, a), b);
-    default: return s ? ref::mul(ref::mul(ref::mul(*s, ref::conj(a)), m), ref::conj(b)) : ref::mul(ref::mul(ref::conj(a), m), ref::conj(b));
+    default:
+      return s ? ref::mul(ref::mul(ref::mul(*s, ref::conj(a)), m), ref::conj(b))
+               : ref::mul(ref::mul(ref::conj(a), m), ref::conj(b));
   }
 }
 
