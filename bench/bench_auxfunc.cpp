@@ -12,7 +12,7 @@
 //
 // The scaled-add benchmarks run once per vector instruction set of the
 // unit-stride path (isa 0: the baseline SSE2; isa 1: AVX2, where the machine
-// has it). Measured figures and their reading: README.md.
+// has it). Measured figures and their reading: bench_auxfunc.md.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

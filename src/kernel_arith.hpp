@@ -13,11 +13,11 @@
 // which operand came first. A compiler takes x + y and x * y as commutative
 // and swaps their operands as register allocation suits it, differently in a
 // vector loop, in its scalar tail and in a strided loop, and differently again
-// at another optimisation level; it may also fold x - (-y) into x + y. So
-// every operation here is one instruction in inline assembly with the
-// operands in the order in which the rule is written, first operand first:
-// addss/mulsd/... for a single value, addps/mulpd/... for a group of lanes,
-// the same instruction lane by lane. The compiler still schedules these, keeps
+// at another optimisation level. So every operation here, subtraction and
+// division included, is one instruction in inline assembly with its operands
+// in the order in which the rule is written, first operand first: addss,
+// mulsd, ... for a single value, addps, mulpd, ... for a group of lanes, the
+// same instruction lane by lane. The compiler still schedules these, keeps
 // their values in registers and does every load, store and shuffle, so the
 // vector paths keep their speed; it only cannot swap, fuse or fold the
 // arithmetic. The element-by-element paths, the vector paths and the wider
@@ -51,23 +51,16 @@ using u64x2 = std::uint64_t __attribute__((vector_size(16)));
 using f32x8 = float __attribute__((vector_size(32)));
 using f64x4 = double __attribute__((vector_size(32)));
 
+// The group of Bytes bytes of reals R, and its number of lanes.
+template <class R, class L> struct lanes_type {
+  using type = L;
+  static constexpr int width = sizeof(L) / sizeof(R);
+};
 template <class R, int Bytes = 16> struct lanes_of;
-template <> struct lanes_of<float, 16> {
-  using type = f32x4;
-  static constexpr int width = 4;
-};
-template <> struct lanes_of<double, 16> {
-  using type = f64x2;
-  static constexpr int width = 2;
-};
-template <> struct lanes_of<float, 32> {
-  using type = f32x8;
-  static constexpr int width = 8;
-};
-template <> struct lanes_of<double, 32> {
-  using type = f64x4;
-  static constexpr int width = 4;
-};
+template <> struct lanes_of<float, 16> : lanes_type<float, f32x4> {};
+template <> struct lanes_of<double, 16> : lanes_type<double, f64x2> {};
+template <> struct lanes_of<float, 32> : lanes_type<float, f32x8> {};
+template <> struct lanes_of<double, 32> : lanes_type<double, f64x4> {};
 
 // Unsigned integer with the bit layout of a real or of a group of lanes, and
 // the sign bit of each real in it.
@@ -116,11 +109,14 @@ template <class T, int Bytes = 16> using group_t =
                        typename lanes_of<typename elem<T>::real, Bytes>::type>;
 template <class T, int Bytes = 16> inline constexpr int group_width = lanes_of<typename elem<T>::real, Bytes>::width;
 
+// The namespace of the functions, one per instruction set the file is built
+// for.
 #if defined(__AVX2__)
-inline namespace avx2 {
+#define GANTRO_KERNEL_ISA_NAMESPACE avx2
 #else
-inline namespace baseline {
+#define GANTRO_KERNEL_ISA_NAMESPACE baseline
 #endif
+inline namespace GANTRO_KERNEL_ISA_NAMESPACE {
 
 // Element in memory <-> value, bit for bit (the real part first).
 template <class T> inline value_t<T> load(const T* p) noexcept {
@@ -167,20 +163,20 @@ template <class L> inline L flip_sign(L x) noexcept {
 #else
 #define GANTRO_ARITH_ASM_(insn, r, x, y) __asm__(insn " %2, %0" : "=x"(r) : "0"(x), "x"(y))
 #endif
-#define GANTRO_ARITH_OP_(name, op, insn, L) \
-  [[gnu::always_inline]] inline L name(L x, L y) noexcept {       \
-    L r;                                                        \
-    GANTRO_ARITH_ASM_(insn, r, x, y);                           \
-    return r;                                                   \
+#define GANTRO_ARITH_OP_(name, op, insn, L)             \
+  [[gnu::always_inline]] inline L name(L x, L y) noexcept { \
+    L r;                                                  \
+    GANTRO_ARITH_ASM_(insn, r, x, y);                     \
+    return r;                                             \
   }
 #else
 #define GANTRO_ARITH_OP_(name, op, insn, L) \
   inline L name(L x, L y) noexcept { return x op y; }
 #endif
-#define GANTRO_ARITH_OPS_(L, suffix)             \
-  GANTRO_ARITH_OP_(add, +, "add" suffix, L)      \
-  GANTRO_ARITH_OP_(sub, -, "sub" suffix, L)      \
-  GANTRO_ARITH_OP_(mul, *, "mul" suffix, L)      \
+#define GANTRO_ARITH_OPS_(L, suffix)        \
+  GANTRO_ARITH_OP_(add, +, "add" suffix, L) \
+  GANTRO_ARITH_OP_(sub, -, "sub" suffix, L) \
+  GANTRO_ARITH_OP_(mul, *, "mul" suffix, L) \
   GANTRO_ARITH_OP_(div, /, "div" suffix, L)
 GANTRO_ARITH_OPS_(float, "ss")
 GANTRO_ARITH_OPS_(double, "sd")

@@ -7,11 +7,7 @@
 #include "kernel_arith.hpp"
 
 namespace gantro::detail {
-#if defined(__AVX2__)
-inline namespace avx2 {
-#else
-inline namespace baseline {
-#endif
+inline namespace GANTRO_KERNEL_ISA_NAMESPACE {
 
 // The element rule of scaled add: o + a * s, the product rounded before the
 // sum.
