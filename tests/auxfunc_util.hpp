@@ -71,7 +71,6 @@ template <class R> R nan_number(int k) {
     return std::bit_cast<R>(bits[k]);
   }
 }
-inline constexpr int nan_numbers = 4;
 
 // Values that exercise every lane rule: ordinary, signed zeros, infinities,
 // NaNs, subnormals and huge values.
