@@ -2,12 +2,14 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "kernel_isa.hpp"
 #include "test_util.hpp"
 
 namespace gantro::testing {
@@ -57,10 +59,22 @@ template <class R> bool is_signalling(R x) {
   }
 }
 
+// NaNs of different payloads and both signs, the last one signalling. When
+// two of them meet in one operation, which one the result carries shows the
+// order of the operands.
+template <class R> R nan_number(int k) {
+  if constexpr (sizeof(R) == 4) {
+    const std::uint32_t bits[] = {0x7fc00111, 0xffc00333, 0x7fc00777, 0xff800555};
+    return std::bit_cast<R>(bits[k]);
+  } else {
+    const std::uint64_t bits[] = {0x7ff8000000000111, 0xfff8000000000333, 0x7ff8000000000777, 0xfff0000000000555};
+    return std::bit_cast<R>(bits[k]);
+  }
+}
+
 // Values that exercise every lane rule: ordinary, signed zeros, infinities,
 // NaNs, subnormals and huge values.
-template <class T> T awkward(std::int64_t i) {
-  using R = real_t<T>;
+template <class R> R awkward_real(std::int64_t i) {
   const R table[] = {R(1.5),
                      R(-0.0),
                      R(0.0),
@@ -70,32 +84,132 @@ template <class T> T awkward(std::int64_t i) {
                      std::numeric_limits<R>::denorm_min() * R(3),
                      std::numeric_limits<R>::max() / R(3),
                      R(-2.75),
+                     nan_number<R>(0),
                      R(1) / R(3),
+                     nan_number<R>(1),
                      R(7e-3),
+                     nan_number<R>(2),
                      R(-123.0625),
+                     nan_number<R>(3),
                      R(0x1p-5)};
   constexpr std::int64_t n = sizeof table / sizeof table[0];
+  return table[((i % n) + n) % n];
+}
+template <class T> T awkward(std::int64_t i) {
+  using R = real_t<T>;
   if constexpr (is_complex_v<T>) {
-    return T(table[i % n], table[(i * 5 + 3) % n]);
+    return T(awkward_real<R>(i), awkward_real<R>(i * 5 + 3));
   } else {
-    return table[i % n];
+    return awkward_real<R>(i);
   }
 }
 
-// Equality of arithmetic results: every part has the same bits, or both are
-// NaN. Which payload a NaN result carries when two NaNs meet depends on the
-// order in which the compiler places the operands of a commutative operation,
-// which IEEE leaves open; everything else must match bit for bit.
-template <class T>::testing::AssertionResult same_result(const T& actual, const T& expected) {
+// Awkward values in a scrambled order: element i of a sequence has parts
+// picked independently of each other and of elements i +- 1, so that over a
+// few hundred elements every kind of value meets every other, two NaNs of
+// different payloads included.
+template <class T> T mixed(std::uint64_t i, std::uint64_t seed) {
+  std::uint64_t z = i * 0x9e3779b97f4a7c15u + seed * 0xbf58476d1ce4e5b9u + 1;
+  z = (z ^ (z >> 31)) * 0x94d049bb133111ebu;
+  z ^= z >> 29;
   using R = real_t<T>;
-  constexpr int parts = is_complex_v<T> ? 2 : 1;
-  R a[parts], b[parts];
-  std::memcpy(a, &actual, sizeof a);
-  std::memcpy(b, &expected, sizeof b);
-  for (int k = 0; k < parts; ++k) {
-    if (!(a[k] != a[k] && b[k] != b[k]) && !same_bits(a[k], b[k])) return bits_equal(actual, expected);
+  const auto part = [](std::uint64_t k) { return awkward_real<R>(static_cast<std::int64_t>(k % 1024)); };
+  if constexpr (is_complex_v<T>) {
+    return T(part(z), part(z >> 20));
+  } else {
+    return part(z);
   }
-  return ::testing::AssertionSuccess();
 }
+
+// Reference arithmetic for the path comparisons, written here element by
+// element without the library. Each operation is one IEEE operation of the
+// element precision; its NaN result follows the x86 rule, spelled out: the
+// first operand if it is a NaN, else the second, quieted (a signalling NaN
+// gets its quiet bit), else the machine's own result of the two non-NaN
+// operands (the default NaN for an invalid operation, whatever the order).
+namespace ref {
+
+template <class R> R quieted(R x) {
+  if constexpr (sizeof(R) == 4) {
+    return std::bit_cast<R>(std::bit_cast<std::uint32_t>(x) | 0x00400000u);
+  } else {
+    return std::bit_cast<R>(std::bit_cast<std::uint64_t>(x) | 0x0008000000000000u);
+  }
+}
+template <class R, class Op> R op(R x, R y, Op f) {
+  if (x != x) return quieted(x);
+  if (y != y) return quieted(y);
+  return f(x, y);
+}
+template <class R> R add(R x, R y) { return op(x, y, [](R a, R b) { return a + b; }); }
+template <class R> R sub(R x, R y) { return op(x, y, [](R a, R b) { return a - b; }); }
+template <class R> R mul(R x, R y) { return op(x, y, [](R a, R b) { return a * b; }); }
+template <class R> R div(R x, R y) { return op(x, y, [](R a, R b) { return a / b; }); }
+
+template <class R> R negated(R x) {
+  if constexpr (sizeof(R) == 4) {
+    return std::bit_cast<R>(std::bit_cast<std::uint32_t>(x) ^ 0x80000000u);
+  } else {
+    return std::bit_cast<R>(std::bit_cast<std::uint64_t>(x) ^ 0x8000000000000000u);
+  }
+}
+
+template <class R> std::complex<R> add(std::complex<R> x, std::complex<R> y) {
+  return {add(x.real(), y.real()), add(x.imag(), y.imag())};
+}
+template <class R> std::complex<R> mul(std::complex<R> x, std::complex<R> y) {
+  return {sub(mul(x.real(), y.real()), mul(x.imag(), y.imag())),
+          add(mul(x.real(), y.imag()), mul(x.imag(), y.real()))};
+}
+template <class R> std::complex<R> conj(std::complex<R> z) { return {z.real(), negated(z.imag())}; }
+template <class R> R conj(R x) { return x; }
+// Smith's quotient.
+template <class R> std::complex<R> div(std::complex<R> x, std::complex<R> y) {
+  const R xr = x.real(), xi = x.imag(), yr = y.real(), yi = y.imag();
+  if (std::fabs(yi) > std::fabs(yr)) {
+    const R r = div(yr, yi), d = add(mul(yr, r), yi);
+    return {div(add(mul(xr, r), xi), d), div(sub(mul(xi, r), xr), d)};
+  }
+  const R r = div(yi, yr), d = add(yr, mul(yi, r));
+  return {div(add(xr, mul(xi, r)), d), div(sub(xi, mul(xr, r)), d)};
+}
+
+}  // namespace ref
+
+// Bits of actual(i) against expected(i) for i = 0..n-1: the first element
+// that differs, and how many do.
+template <class F, class G>
+::testing::AssertionResult bits_equal_each(std::int64_t n, F actual, G expected) {
+  std::int64_t bad = 0, first = -1;
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (!same_bits(actual(i), expected(i)) && bad++ == 0) first = i;
+  }
+  if (bad == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bad << " of " << n << " elements differ, the first at " << first << ": "
+                                       << bits_equal(actual(first), expected(first)).message();
+}
+
+// Runs `body` once with the kernels set to each vector instruction set that
+// this build and machine can run, then restores the one they had.
+template <class F> void for_each_kernel_isa(F body) {
+  using detail::vector_isa;
+  const vector_isa before = detail::kernel_isa();
+  for (const vector_isa isa : {vector_isa::baseline, vector_isa::avx2}) {
+    if (!detail::kernel_isa_available(isa)) continue;
+    detail::set_kernel_isa(isa);
+    SCOPED_TRACE(isa == vector_isa::avx2 ? "AVX2 lanes" : "baseline lanes");
+    body();
+  }
+  detail::set_kernel_isa(before);
+}
+
+// The reference above describes x86; elsewhere the tests that use it are
+// skipped.
+inline constexpr bool reference_nan_rule_holds =
+#if defined(__x86_64__) || defined(__i386__)
+    true;
+#else
+    false;
+#endif
 
 }  // namespace gantro::testing

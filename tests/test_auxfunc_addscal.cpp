@@ -136,25 +136,31 @@ TEST(Addscal, EmptyExtentDoesNothing) {
   EXPECT_EQ(out, 7);
 }
 
-// A strided output and a contiguous input give the values that two
-// contiguous arrays give; the elements between the viewed ones keep their
-// bits.
+// A strided output and a contiguous input give the bits that two contiguous
+// arrays give, and that the element rule gives element by element; the
+// elements between the viewed ones keep their bits.
 TEST(Addscal, StridedOutputMatchesContiguous) {
+  if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = std::complex<double>;
-  constexpr std::int64_t n = 9;
+  constexpr std::int64_t n = 301;
   std::vector<T> strided(2 * n), contiguous(n), in(n);
   for (std::int64_t i = 0; i < n; ++i) {
-    strided[2 * i] = contiguous[i] = testing::awkward<T>(i);
+    strided[2 * i] = contiguous[i] = testing::mixed<T>(i, 1);
     strided[2 * i + 1] = testing::sentinel<T>();
-    in[i] = testing::awkward<T>(i + 4);
+    in[i] = testing::mixed<T>(i, 2);
   }
-  const T s(0.75, -1.5);
-  gantro_mem_addscal(array_view<T, 1>(strided.data(), {n}, {2}), array_view<const T, 1>(in.data(), {n}), s);
-  gantro_mem_addscal(array_view<T, 1>(contiguous.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
-  for (std::int64_t i = 0; i < n; ++i) {
-    EXPECT_TRUE(testing::same_result(strided[2 * i], contiguous[i])) << i;
-    EXPECT_TRUE(bits_equal(strided[2 * i + 1], testing::sentinel<T>())) << i;
-  }
+  const std::vector<T> before = contiguous, strided_before = strided;
+  const T s(0.75, testing::nan_number<double>(1));
+  const auto expected = [&](std::int64_t i) { return testing::ref::add(before[i], testing::ref::mul(in[i], s)); };
+  testing::for_each_kernel_isa([&] {
+    std::vector<T> x = before, y = strided_before;
+    gantro_mem_addscal(array_view<T, 1>(y.data(), {n}, {2}), array_view<const T, 1>(in.data(), {n}), s);
+    gantro_mem_addscal(array_view<T, 1>(x.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return x[i]; }, expected));
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return y[2 * i]; }, expected));
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return y[2 * i + 1]; },
+                                         [](std::int64_t) { return testing::sentinel<T>(); }));
+  });
 }
 
 TEST(Addscal, RankSixWholeArray) {
@@ -166,37 +172,59 @@ TEST(Addscal, RankSixWholeArray) {
   for (std::int64_t i = 0; i < n; ++i) EXPECT_EQ(out[i], 1.0f + 2.0f * static_cast<float>(i)) << i;
 }
 
-// The unit-stride runs go in groups of lanes with a tail; every run length
-// must give the results of the element-by-element path (stride 2 on both sides),
-// and the element after the run keeps its bits.
+// The unit-stride runs go in groups of lanes with a tail; for every run
+// length both they and the element-by-element path (strides 2 and 3) give the
+// bits of the element rule applied here one element at a time, NaN payloads
+// and signs included where two NaNs meet, and the element after the run keeps
+// its bits.
 TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
+  if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
-  for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 37}) {
-    std::vector<T> fast(n + 1), slow(2 * n + 1), in(n), in2(2 * n + 1);
-    for (std::int64_t i = 0; i < n; ++i) {
-      fast[i] = slow[2 * i] = testing::awkward<T>(i);
-      in[i] = in2[2 * i] = testing::awkward<T>(7 * i + 3);
-    }
-    fast[n] = testing::sentinel<T>();
-    // An ordinary factor, and factors of signed zeros, whose signs reach the
-    // result through the products (-0 + -0 is -0, -0 + +0 is +0).
-    std::vector<T> factors;
-    if constexpr (testing::is_complex_v<T>) {
-      factors = {T(real_t<T>(0.3), real_t<T>(-2.5)), T(real_t<T>(-0.0), real_t<T>(-0.0)),
-                 T(real_t<T>(-0.0), real_t<T>(1))};
-    } else {
-      factors = {T(0.3), T(-0.0)};
-    }
-    for (const T& s : factors) {
-      std::vector<T> f = fast, sl = slow;
-      gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
-      gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in2.data(), {n}, {2}), s);
-      for (std::int64_t i = 0; i < n; ++i) {
-        EXPECT_TRUE(testing::same_result(f[i], sl[2 * i])) << "n=" << n << " i=" << i;
-      }
-      EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
-    }
+  using R = real_t<T>;
+  // An ordinary factor, factors of signed zeros, whose signs reach the
+  // result through the products (-0 + -0 is -0, -0 + +0 is +0), and NaN
+  // factors that meet NaN elements.
+  std::vector<T> factors;
+  if constexpr (testing::is_complex_v<T>) {
+    factors = {T(R(0.3), R(-2.5)), T(R(-0.0), R(-0.0)), T(R(-0.0), R(1)),
+               T(testing::nan_number<R>(1), R(2)), T(R(0.5), testing::nan_number<R>(2))};
+  } else {
+    factors = {T(0.3), T(-0.0), testing::nan_number<R>(1), testing::nan_number<R>(3)};
   }
+  testing::for_each_kernel_isa([&] {
+    for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 501}) {
+      std::vector<T> o(n), in(n), fast(n + 1), slow(2 * n + 1), in3(3 * n + 1);
+      for (std::int64_t i = 0; i < n; ++i) {
+        o[i] = fast[i] = slow[2 * i] = testing::mixed<T>(i, 3 * n);
+        in[i] = in3[3 * i] = testing::mixed<T>(i, 3 * n + 1);
+      }
+      fast[n] = testing::sentinel<T>();
+      for (const T& s : factors) {
+        std::vector<T> f = fast, sl = slow;
+        gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
+        gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in3.data(), {n}, {3}), s);
+        const auto expected = [&](std::int64_t i) { return testing::ref::add(o[i], testing::ref::mul(in[i], s)); };
+        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return f[i]; }, expected))
+            << "unit stride, n=" << n;
+        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return sl[2 * i]; }, expected))
+            << "strided, n=" << n;
+        EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
+      }
+    }
+  });
+}
+
+// A build for x86-64 has the AVX2 lanes, and a processor that has AVX2 gets
+// them, so the tests above run both paths there.
+TEST(Addscal, AvxLanesWhereTheProcessorHasThem) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the processor has no AVX2";
+  EXPECT_TRUE(detail::kernel_isa_available(detail::vector_isa::avx2));
+  EXPECT_EQ(detail::kernel_isa(), detail::vector_isa::avx2);
+#else
+  GTEST_SKIP() << "not x86-64";
+#endif
 }
 
 }  // namespace

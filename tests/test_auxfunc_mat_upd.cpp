@@ -164,28 +164,50 @@ TYPED_TEST(MatUpdTyped, OnlyTheBlockIsTouched) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-// Strided mat and v1 (element path) against contiguous ones (lane path):
-// the same results for every rule, awkward values included, and a column
-// factor and a scale of -0.0, whose signs reach the results.
+// The rules of the three pairs, with and without a scale factor, written
+// here element by element with the reference arithmetic.
+template <class T> T rule_by_hand(char op, T a, T m, T b, const std::optional<T>& s) {
+  namespace ref = testing::ref;
+  switch (op) {
+    case 'N': return s ? ref::mul(ref::mul(ref::mul(a, *s), m), b) : ref::mul(ref::mul(a, m), b);
+    case 'R': return s ? ref::div(ref::mul(ref::div(*s, a), m), b) : ref::div(ref::div(m, a), b);
+    default:
+      return s ? ref::mul(ref::mul(ref::mul(*s, ref::conj(a)), m), ref::conj(b))
+               : ref::mul(ref::mul(ref::conj(a), m), ref::conj(b));
+  }
+}
+
+// Strided mat and v1 (element path) and contiguous ones (lanes and tail)
+// give, for every rule, the bits of the rule applied element by element:
+// awkward values, NaNs of different payloads meeting, and column factors and
+// scales of -0.0 and NaN, whose signs and payloads reach the results.
 TYPED_TEST(MatUpdTyped, StridedMatchesContiguous) {
+  if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
-  constexpr int n1 = 11, n2 = 4;
+  using R = real_t<T>;
+  constexpr int n1 = 37, n2 = 9;
   std::vector<T> m(n1 * n2), ms(2 * n1 * n2), a(n1), as(3 * n1), b(n2);
-  for (int k = 0; k < n1 * n2; ++k) m[k] = ms[2 * k] = testing::awkward<T>(k);
-  for (int i = 0; i < n1; ++i) a[i] = as[3 * i] = testing::awkward<T>(7 * i + 2);
-  for (int j = 0; j < n2; ++j) b[j] = testing::awkward<T>(j == n2 - 1 ? 1 : j + 5);
+  for (int k = 0; k < n1 * n2; ++k) m[k] = ms[2 * k] = testing::mixed<T>(k, 10);
+  for (int i = 0; i < n1; ++i) a[i] = as[3 * i] = testing::mixed<T>(i, 11);
+  for (int j = 0; j < n2; ++j) b[j] = testing::mixed<T>(j, 12);
+  b[0] = T(R(-0.0));
+  b[1] = T(testing::nan_number<R>(3));
   const char codes[] = {'N', 'R', 'C'};
   for (char op : codes) {
     if (op == 'C' && !testing::is_complex_v<T>) continue;
-    for (const std::optional<T> s :
-         {std::optional<T>(), std::optional<T>(testing::awkward<T>(9)), std::optional<T>(testing::awkward<T>(1))}) {
+    for (const std::optional<T> s : {std::optional<T>(), std::optional<T>(testing::mixed<T>(0, 13)),
+                                     std::optional<T>(T(R(-0.0))), std::optional<T>(T(testing::nan_number<R>(1)))}) {
       std::vector<T> x = m, y = ms;
       gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data(), {n1, n2}), array_view<const T, 1>(a.data(), {n1}), op,
                          array_view<const T, 1>(b.data(), {n2}), op, s);
       gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(y.data(), {n1, n2}, {2, 2 * n1}),
                          array_view<const T, 1>(as.data(), {n1}, {3}), op, array_view<const T, 1>(b.data(), {n2}), op,
                          s);
-      for (int k = 0; k < n1 * n2; ++k) EXPECT_TRUE(testing::same_result(x[k], y[2 * k])) << op << " " << k;
+      const auto expected = [&](std::int64_t k) { return rule_by_hand(op, a[k % n1], m[k], b[k / n1], s); };
+      EXPECT_TRUE(testing::bits_equal_each(n1 * n2, [&](std::int64_t k) { return x[k]; }, expected))
+          << op << (s ? " with scal" : "") << ", contiguous";
+      EXPECT_TRUE(testing::bits_equal_each(n1 * n2, [&](std::int64_t k) { return y[2 * k]; }, expected))
+          << op << (s ? " with scal" : "") << ", strided";
     }
   }
 }

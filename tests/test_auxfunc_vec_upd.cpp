@@ -144,19 +144,22 @@ TYPED_TEST(VecUpdTyped, NonPositiveNdimDoesNothing) {
   }
 }
 
-// Strided vout, v1, map1 and v2 give the values of contiguous ones, and the
-// gaps of vout keep their bits.
+// Strided vout, v1, map1 and v2 and contiguous ones give the bits of the
+// rules applied here element by element (NaNs of different payloads meeting
+// included), and the gaps of vout keep their bits.
 TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
+  if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
-  constexpr int n = 7, m = 5;
+  namespace ref = testing::ref;
+  constexpr int n = 301, m = 53;
   std::vector<T> v1(m), v1s(2 * m), v2(n), v2s(2 * n);
   std::vector<std::int32_t> map(n), maps(2 * n, 9999);
-  for (int i = 0; i < m; ++i) v1[i] = v1s[2 * i] = testing::awkward<T>(i + 1);
+  for (int i = 0; i < m; ++i) v1[i] = v1s[2 * i] = testing::mixed<T>(i, 20);
   for (int i = 0; i < n; ++i) {
-    map[i] = maps[2 * i] = (i * 3) % m + 1;
-    v2[i] = v2s[2 * i] = testing::awkward<T>(2 * i);
+    map[i] = maps[2 * i] = (i * 31) % m + 1;
+    v2[i] = v2s[2 * i] = testing::mixed<T>(i, 21);
   }
-  const T s = testing::awkward<T>(9);
+  const T s = T(testing::nan_number<real_t<T>>(1));
   auto run = [&](int which, array_view<T, 1> out, bool strided) {
     const array_view<const T, 1> a = strided ? array_view<const T, 1>(v1s.data(), {m}, {2})
                                              : array_view<const T, 1>(v1.data(), {m});
@@ -165,21 +168,34 @@ TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
     const I1 mp = strided ? I1(maps.data(), {n}, {2}) : I1(map.data(), {n});
     if (which == 0) gantro_vec_upd_remap(n, out, a, mp);
     if (which == 1) gantro_vec_upd_remap(n, out, a, mp, s);
-    if (which == 2) gantro_vec_upd_v_remap_v(n, out, a, mp, b, s);
+    if (which == 2) gantro_vec_upd_v_remap_v(n, out, a, mp, b);
+    if (which == 3) gantro_vec_upd_v_remap_v(n, out, a, mp, b, s);
     if constexpr (testing::is_complex_v<T>) {
-      if (which == 3) gantro_vec_upd_v_remap_v_x(n, out, a, 'C', mp, b, 'N', s);
-      if (which == 4) gantro_vec_upd_v_remap_v_x(n, out, a, 'N', mp, b, 'C');
+      if (which == 4) gantro_vec_upd_v_remap_v_x(n, out, a, 'C', mp, b, 'N', s);
+      if (which == 5) gantro_vec_upd_v_remap_v_x(n, out, a, 'N', mp, b, 'C');
     }
   };
-  for (int which = 0; which < (testing::is_complex_v<T> ? 5 : 3); ++which) {
+  const auto by_hand = [&](int which, std::int64_t i) -> T {
+    const T a = v1[map[i] - 1], b = v2[i];
+    switch (which) {
+      case 0: return a;
+      case 1: return ref::mul(a, s);
+      case 2: return ref::mul(a, b);
+      case 3: return ref::mul(ref::mul(a, b), s);
+      case 4: return ref::mul(ref::mul(ref::conj(a), b), s);
+      default: return ref::mul(a, ref::conj(b));
+    }
+  };
+  for (int which = 0; which < (testing::is_complex_v<T> ? 6 : 4); ++which) {
     std::vector<T> plain(n + 1, testing::sentinel<T>()), strided(3 * n, testing::sentinel<T>());
     run(which, array_view<T, 1>(plain.data(), {n + 1}), false);
     run(which, array_view<T, 1>(strided.data(), {n}, {3}), true);
-    for (int i = 0; i < n; ++i) {
-      EXPECT_TRUE(testing::same_result(strided[3 * i], plain[i])) << which << " " << i;
-      EXPECT_TRUE(bits_equal(strided[3 * i + 1], testing::sentinel<T>()));
-      EXPECT_TRUE(bits_equal(strided[3 * i + 2], testing::sentinel<T>()));
-    }
+    const auto expected = [&](std::int64_t i) { return by_hand(which, i); };
+    const auto untouched = [](std::int64_t) { return testing::sentinel<T>(); };
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return plain[i]; }, expected)) << which;
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i]; }, expected)) << which;
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i + 1]; }, untouched));
+    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i + 2]; }, untouched));
     EXPECT_TRUE(bits_equal(plain[n], testing::sentinel<T>())) << which;
   }
 }

@@ -1,0 +1,25 @@
+// The AVX2 versions of the kernels' lane loops. This file alone is built with
+// AVX2 (and without fused multiply-add); its code runs only where the
+// processor has AVX2 (kernel_isa.cpp).
+#include "kernel_isa.hpp"
+#include "kernel_lanes.hpp"
+
+#include <complex>
+
+namespace gantro::detail {
+
+// 32-byte groups, then one step of 16-byte groups.
+template <class T>
+std::int64_t addscal_lanes_avx2(T* __restrict o, const T* __restrict a, std::int64_t n, const value_t<T>& s) noexcept {
+  const std::int64_t i = addscal_groups<32>(o, a, n, s);
+  return i + addscal_groups<16>(o + i, a + i, n - i, s);
+}
+
+template std::int64_t addscal_lanes_avx2(float*, const float*, std::int64_t, const float&) noexcept;
+template std::int64_t addscal_lanes_avx2(double*, const double*, std::int64_t, const double&) noexcept;
+template std::int64_t addscal_lanes_avx2(std::complex<float>*, const std::complex<float>*, std::int64_t,
+                                         const cplx<float>&) noexcept;
+template std::int64_t addscal_lanes_avx2(std::complex<double>*, const std::complex<double>*, std::int64_t,
+                                         const cplx<double>&) noexcept;
+
+}  // namespace gantro::detail
