@@ -203,19 +203,30 @@ TEST(WindowedCopyBounds, ReversedDestinationReversesTheValues) {
   }
 }
 
-// An empty window returns before anything is addressed: null bases are safe,
-// and so is a staging buffer that could never be had for the other
-// dimensions, since none is requested.
+// An empty window returns before anything is addressed. Both arrays lie in
+// memory that can be neither read nor written, so an element read or written
+// ends the test with a fault; null bases show that no address is even formed
+// from a base; and no staging buffer is requested for the other dimensions,
+// which could never be had.
 TEST(WindowedCopyEmpty, TouchesNothingNotEvenTheBases) {
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
+  const no_access_memory mem;
+  double* const out = mem.middle<double>();
+  const double* const in = mem.middle<double>() + 7;  // the two arrays share memory: the staged forms would stage
   for (windowed f : all_windowed) {
     SCOPED_TRACE(name_of(f));
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}), array_view<const double, 3>(in, {4, 4, 4}),
+                       {.range2 = {5, 4}});
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 0, 4}), array_view<const double, 3>(in, {0, 0, 0}, {1, 4, 4}));
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}, {-2, 100, -1000}),
+                       array_view<const double, 3>(in, {4, 4, 4}, {3, -100, 1000}),
+                       {.range1 = {1, 4}, .range2 = {2, 3}, .range3 = {3, 2}});
     copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 4, 4}), array_view<const double, 3>(nullptr, {4, 4, 4}),
-                       {.range2 = range{5, 4}});
+                       {.range2 = {5, 4}});
     copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 0, 4}), array_view<const double, 3>(nullptr, {0, 0, 0}));
-    copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 4, 4}, {2, 100, 1000}),
-                       array_view<const double, 3>(nullptr, {4, 4, 4}, {3, 100, 1000}),
-                       {.range1 = range{1, big}, .range2 = range{1, big}, .range3 = range{1, 0}});
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}, {2, 100, 1000}),
+                       array_view<const double, 3>(in, {4, 4, 4}, {3, 100, 1000}),
+                       {.range1 = {1, big}, .range2 = {1, big}, .range3 = {1, 0}});
   }
 }
 
