@@ -21,7 +21,9 @@ struct range {
 // none of its constructors takes two values.
 struct optional_range : std::optional<range> {
   using std::optional<range>::optional;
-  constexpr optional_range() noexcept = default;
+  // Not defaulted: g++ 12 then warns, wrongly, that an absent pair may be
+  // read uninitialised where one function builds a window and reads it.
+  constexpr optional_range() noexcept {}
   constexpr optional_range(std::int32_t first, std::int32_t last) noexcept
       : std::optional<range>(range{first, last}) {}
 };
