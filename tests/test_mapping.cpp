@@ -38,7 +38,7 @@ TEST(Mapping, QueryFollowsAllocationOnly) {
 
 // The array's memory can be neither read nor written during the calls, so
 // a map or a query that touched an element would end the test with a fault.
-// The array is large enough to have pages of its own.
+// The array is large, so that the heap normally gives it pages of its own.
 TEST(Mapping, MapReadsNothingOfTheArray) {
   constexpr int n = 1 << 16;
   owned_array<logical4, 1> a;
