@@ -2,6 +2,9 @@
 // hand-written loops over the same bytes, registered side by side.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +39,36 @@ buffers& pool(std::int64_t bytes) {
   return p;
 }
 
-// Rank-1 and rank-3 shapes (dimension-1 extent 100) of about `bytes`.
-std::int64_t rank1_extent(std::int64_t bytes) { return bytes / 8; }
-std::array<std::int64_t, 3> rank3_extent(std::int64_t bytes) {
-  const std::int64_t n = bytes / 8 / 100;
-  const std::int64_t e2 = n >= 512 ? 512 : 32;
-  return {100, e2, (n + e2 - 1) / e2};
+// A dense shape of rank N and about `bytes`: dimension-1 extent 100 (rank 1:
+// the whole count), the rest spread evenly over dimensions 2 to N.
+template <int N> std::array<std::int64_t, N> dense_extent(std::int64_t bytes) {
+  std::array<std::int64_t, N> e;
+  const std::int64_t n = bytes / 8;
+  if constexpr (N == 1) {
+    e[0] = n;
+  } else {
+    e[0] = 100;
+    const std::int64_t rest = n / 100;
+    const auto f = static_cast<std::int64_t>(std::llround(std::pow(static_cast<double>(rest), 1.0 / (N - 1))));
+    std::int64_t inner = 1;
+    for (int k = 1; k < N - 1; ++k) e[k] = f, inner *= f;
+    e[N - 1] = (rest + inner - 1) / inner;
+  }
+  return e;
+}
+template <int N> std::int64_t bytes_of(const std::array<std::int64_t, N>& e) {
+  std::int64_t n = 8;
+  for (std::int64_t x : e) n *= x;
+  return n;
+}
+template <int N> std::string shape_of(const std::array<std::int64_t, N>& e) {
+  std::string s = "(";
+  for (int k = 0; k < N; ++k) {
+    if (k > 0) s += ',';
+    s += std::to_string(e[k]);
+  }
+  s += ')';
+  return s;
 }
 
 enum fam { h2d, d2h, d2d, h2h, h2d_async, d2h_async, d2d_async };
@@ -58,77 +85,72 @@ template <int N> void plain(fam f, array_view<double, N> out, array_view<const d
   }
 }
 
-// --- Whole contiguous arrays, plain forms, against one std::memcpy.
+// --- Whole dense arrays of ranks 1 to 6, every form that copies them, side
+// by side with std::memcpy: a dense box moves as one block copy, so each
+// should run at least at the speed of one memcpy of the same bytes. Each
+// iteration times a memcpy of the same bytes between the same buffers and
+// then the copy, so that both see the same load on a shared machine; the
+// reported time is the copy's, memcpy_GBps is memcpy's bandwidth and
+// vs_memcpy the copy's bandwidth over memcpy's. Arguments: bytes (about) and
+// the family (the rank is in the name).
 
-void BM_std_memcpy(benchmark::State& st) {
-  const std::int64_t bytes = st.range(0);
-  buffers& p = pool(bytes);
+// Runs copy() timed beside a memcpy of `bytes` from p.a to p.b.
+template <class Copy> void beside_memcpy(benchmark::State& st, const buffers& p, std::int64_t bytes, Copy copy) {
+  using clock = std::chrono::steady_clock;
+  double memcpy_seconds = 0, copy_seconds = 0;
   for (auto _ : st) {
+    const auto t0 = clock::now();
     std::memcpy(p.b, p.a, static_cast<std::size_t>(bytes));
     benchmark::ClobberMemory();
+    const auto t1 = clock::now();
+    copy();
+    benchmark::ClobberMemory();
+    const auto t2 = clock::now();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    memcpy_seconds += std::chrono::duration<double>(t1 - t0).count();
+    copy_seconds += seconds;
+    st.SetIterationTime(seconds);
   }
   st.SetBytesProcessed(st.iterations() * bytes);
+  st.counters["memcpy_GBps"] = static_cast<double>(st.iterations()) * static_cast<double>(bytes) / memcpy_seconds / 1e9;
+  st.counters["vs_memcpy"] = memcpy_seconds / copy_seconds;
 }
 
-void BM_copy_rank1(benchmark::State& st) {
+template <int N> void BM_copy_dense(benchmark::State& st) {
   const fam f = static_cast<fam>(st.range(1));
-  const std::int64_t n = rank1_extent(st.range(0));
-  buffers& p = pool(n * 8);
-  for (auto _ : st) {
-    plain<1>(f, array_view<double, 1>(p.b, {n}), array_view<const double, 1>(p.a, {n}));
-    benchmark::ClobberMemory();
-  }
-  st.SetBytesProcessed(st.iterations() * n * 8);
+  const auto e = dense_extent<N>(st.range(0));
+  const std::int64_t bytes = bytes_of<N>(e);
+  const buffers& p = pool(bytes);
+  beside_memcpy(st, p, bytes, [&] { plain<N>(f, array_view<double, N>(p.b, e), array_view<const double, N>(p.a, e)); });
+  st.SetLabel(shape_of<N>(e));
 }
 
-void BM_std_memcpy_rank3_bytes(benchmark::State& st) {
-  const auto e = rank3_extent(st.range(0));
-  const std::int64_t bytes = e[0] * e[1] * e[2] * 8;
-  buffers& p = pool(bytes);
-  for (auto _ : st) {
-    std::memcpy(p.b, p.a, static_cast<std::size_t>(bytes));
-    benchmark::ClobberMemory();
-  }
-  st.SetBytesProcessed(st.iterations() * bytes);
-}
-
-void BM_copy_rank3(benchmark::State& st) {
-  const fam f = static_cast<fam>(st.range(1));
-  const auto e = rank3_extent(st.range(0));
-  const std::int64_t bytes = e[0] * e[1] * e[2] * 8;
-  buffers& p = pool(bytes);
-  for (auto _ : st) {
-    plain<3>(f, array_view<double, 3>(p.b, e), array_view<const double, 3>(p.a, e));
-    benchmark::ClobberMemory();
-  }
-  st.SetBytesProcessed(st.iterations() * bytes);
-}
-
-// The same runs moved by a hand loop of one std::memcpy per run: what the
-// one-block-copy-per-run rule costs by itself.
+// The rank-3 runs moved by a hand loop of one std::memcpy per dimension-1
+// run: what a copy costs that does not merge the runs of a dense box.
 void BM_hand_memcpy_per_run_rank3(benchmark::State& st) {
-  const auto e = rank3_extent(st.range(0));
-  const std::int64_t bytes = e[0] * e[1] * e[2] * 8;
-  buffers& p = pool(bytes);
-  for (auto _ : st) {
+  const auto e = dense_extent<3>(st.range(0));
+  const std::int64_t bytes = bytes_of<3>(e);
+  const buffers& p = pool(bytes);
+  beside_memcpy(st, p, bytes, [&] {
     for (std::int64_t r = 0; r < e[1] * e[2]; ++r)
       std::memcpy(p.b + r * e[0], p.a + r * e[0], static_cast<std::size_t>(e[0]) * 8);
-    benchmark::ClobberMemory();
-  }
-  st.SetBytesProcessed(st.iterations() * bytes);
+  });
+  st.SetLabel(shape_of<3>(e));
 }
 
-void contiguous_args(benchmark::internal::Benchmark* b) {
+void dense_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bytes", "fam"});
   for (std::int64_t bytes : {MiB, 256 * MiB})
-    for (int f : {h2d, d2h, d2d, h2h}) b->Args({bytes, f});
+    for (int f : {h2d, d2h, d2d, h2h, h2d_async, d2h_async, d2d_async}) b->Args({bytes, f});
 }
 
-BENCHMARK(BM_std_memcpy)->Arg(MiB)->Arg(256 * MiB);
-BENCHMARK(BM_copy_rank1)->Apply(contiguous_args);
-BENCHMARK(BM_std_memcpy_rank3_bytes)->Arg(MiB)->Arg(256 * MiB);
-BENCHMARK(BM_hand_memcpy_per_run_rank3)->Arg(MiB)->Arg(256 * MiB);
-BENCHMARK(BM_copy_rank3)->Apply(contiguous_args);
+BENCHMARK(BM_copy_dense<1>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_copy_dense<2>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_copy_dense<3>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_copy_dense<4>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_copy_dense<5>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_copy_dense<6>)->Apply(dense_args)->UseManualTime();
+BENCHMARK(BM_hand_memcpy_per_run_rank3)->ArgName("bytes")->Arg(MiB)->Arg(256 * MiB)->UseManualTime();
 
 // --- A window with stride 2 in dimension 1 of the source, against a hand
 // loop over the same elements. 1000 x 1000 doubles out of a 2000 x 1000 array.

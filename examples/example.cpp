@@ -23,7 +23,7 @@ int main() {
   gantro_malloc_alloc(d, 10, ierr);  // ierr is 0, or 5014 when it failed
   if (ierr != 0) return 1;
   gantro_memset_d(d, 0.0f);
-  gantro_memset_d(d, 1.0f, {.range1 = range{3, 5}});  // positions 3 to 5
+  gantro_memset_d(d, 1.0f, {.range1 = {3, 5}});  // positions 3 to 5 (or range{3, 5})
 
   // Back to the host, then print.
   owned_array<float, 1> h;

@@ -28,11 +28,16 @@
 namespace gantro::detail {
 
 // Copies that move more bytes than a last-level cache can keep (above
-// stream_threshold in all) write their dimension-1 runs with stores that
-// bypass the cache: the destination would not stay cached anyway, and these
-// stores spare reading each destination line before it is overwritten, which
-// otherwise costs a third of the bandwidth when runs are short. Runs of
-// stream_run_max bytes or more go to memcpy, which makes that choice itself.
+// stream_threshold in all) write their dimension-1 runs, or their whole box
+// when it moves as one block, with stores that bypass the cache: the
+// destination would not stay cached anyway, and these stores spare reading
+// each destination line before it is overwritten, which otherwise costs a
+// third of the bandwidth when runs are short. Runs of stream_run_max bytes or
+// more, within a copy that moves run by run, go to memcpy, which makes that
+// choice itself. A whole box is streamed here instead: memcpy bypasses the
+// cache only above a size derived from the cache size the processor reports,
+// and a virtual machine can report ten times the real one, which leaves
+// blocks of a hundred MiB and more going through the cache.
 inline constexpr std::size_t stream_threshold = std::size_t{8} << 20;
 inline constexpr std::size_t stream_run_min = 256;
 inline constexpr std::size_t stream_run_max = std::size_t{1} << 20;
@@ -90,6 +95,17 @@ inline void stream_fence() noexcept {
 #endif
 }
 
+// A box that moves as one block of `bytes`: streamed above stream_threshold,
+// else one memcpy. The two blocks do not meet.
+inline void move_block(void* dst, const void* src, std::size_t bytes) noexcept {
+  if (bytes >= stream_threshold) {
+    stream_copy(dst, src, bytes);
+    stream_fence();
+  } else {
+    std::memcpy(dst, src, bytes);
+  }
+}
+
 // Moves n elements from src, stepped by ss, to dst, stepped by ds: one block
 // copy when both step by one element, else element by element.
 template <bool Stream, class T>
@@ -138,28 +154,28 @@ inline void for_each_run_of(const box<N>& b, const std::array<std::array<std::in
   }
 }
 
-// Direct copy of box `b`: `out` and `in` point at the box's first element in
-// each array. One pass, no temporary; a dimension-1 run is one block copy
-// when both arrays have unit stride in dimension 1, else element by element;
-// runs are never merged. The two boxes must not overlap.
-template <class T, int N>
-void copy_direct(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
-                 const dims<N>& in_stride) noexcept {
-  const std::int64_t n1 = b.count[0], os = out_stride[0], is = in_stride[0];
-  for_each_run_of<T, N, 2>(b, {out_stride, in_stride}, [&](auto stream, const std::array<std::int64_t, 2>& off) {
-    move_run<decltype(stream)::value>(out + off[0], os, in + off[1], is, n1);
-  });
-}
-
 // True when the box's elements lie one after another in column-major order in
 // an array of strides `stride` (dimensions of one position take any stride).
 template <int N> inline bool dense(const box<N>& b, const dims<N>& stride) noexcept {
   std::int64_t next = 1;
   for (int k = 0; k < N; ++k) {
     if (b.count[k] > 1 && stride[k] != next) return false;
-    next *= b.count[k];
+    if (__builtin_mul_overflow(next, b.count[k], &next)) return false;
   }
   return true;
+}
+
+// The bytes of box `b` when both arrays hold it densely (the same bytes in
+// the same order on either side, so the box can move as one block); nothing
+// otherwise, or when the count does not fit in size_t.
+template <class T, int N>
+inline std::optional<std::size_t> dense_bytes(const box<N>& b, const dims<N>& out_stride,
+                                              const dims<N>& in_stride) noexcept {
+  const auto total = box_size(b);
+  std::size_t bytes;
+  if (!total || !dense(b, out_stride) || !dense(b, in_stride) || __builtin_mul_overflow(*total, sizeof(T), &bytes))
+    return std::nullopt;
+  return bytes;
 }
 
 // Bytes from the lowest to one past the highest element of box `b` in an
@@ -190,6 +206,25 @@ inline bool apart(const box<N>& b, const T* out, const dims<N>& out_stride, cons
                   const dims<N>& in_stride) noexcept {
   const auto o = span_of(b, out, out_stride), i = span_of(b, in, in_stride);
   return o && i && (o->hi <= i->lo || i->hi <= o->lo);
+}
+
+// Direct copy of box `b`: `out` and `in` point at the box's first element in
+// each array. One pass, no temporary. When both arrays hold the box densely
+// and the two blocks do not meet, the box moves as one block copy: the same
+// bytes as its dimension-1 runs one by one, without a call per run. Otherwise
+// a dimension-1 run is one block copy when both arrays have unit stride in
+// dimension 1, else element by element. The two boxes must not overlap.
+template <class T, int N>
+void copy_direct(const box<N>& b, T* out, const dims<N>& out_stride, const T* in,
+                 const dims<N>& in_stride) noexcept {
+  if (const auto bytes = dense_bytes<T>(b, out_stride, in_stride); bytes && apart(b, out, out_stride, in, in_stride)) {
+    move_block(static_cast<void*>(out), static_cast<const void*>(in), *bytes);
+    return;
+  }
+  const std::int64_t n1 = b.count[0], os = out_stride[0], is = in_stride[0];
+  for_each_run_of<T, N, 2>(b, {out_stride, in_stride}, [&](auto stream, const std::array<std::int64_t, 2>& off) {
+    move_run<decltype(stream)::value>(out + off[0], os, in + off[1], is, n1);
+  });
 }
 
 struct free_deleter {
@@ -230,12 +265,12 @@ void copy_staged(const box<N>& b, T* out, const dims<N>& out_stride, const T* in
     copy_direct(b, out, out_stride, in, in_stride);
     return;
   }
-  const auto total = box_size(b);
-  if (total && dense(b, out_stride) && dense(b, in_stride)) {
-    std::memmove(static_cast<void*>(out), static_cast<const void*>(in), *total * sizeof(T));
+  if (const auto bytes = dense_bytes<T>(b, out_stride, in_stride)) {
+    std::memmove(static_cast<void*>(out), static_cast<const void*>(in), *bytes);
     return;
   }
 
+  const auto total = box_size(b);
   const auto stage = staging_buffer<T>(total ? *total : SIZE_MAX);
   const std::int64_t n1 = b.count[0];
 

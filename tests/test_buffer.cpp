@@ -377,6 +377,22 @@ TYPED_TEST(PoolTest, ReportAndStatusLayouts) {
   std::fclose(f);
 }
 
+// The size field goes through single precision: 16829645 bytes are
+// 16.0500003 MiB, 1.61E+01 in double precision, but the count's nearest
+// single-precision value is 16829644 bytes, 16.0499983 MiB, which prints
+// 1.60E+01. The buffer is never touched.
+TYPED_TEST(PoolTest, TotalsGoThroughSinglePrecision) {
+  this->loud.verbose = logical4(true);
+  std::int32_t info = -9;
+  void* c = nullptr;
+  CaptureStdout();
+  this->loud.lock_space(16829645, c, info);
+  this->loud.print_report();
+  EXPECT_EQ(GetCapturedStdout(), this->line(" Created new buffer") + this->total("1.60E+01") +
+                                     this->line(" Currently allocated     1.60E+01 Mbytes, locked:    1 /   1"));
+  EXPECT_EQ(info, 0);
+}
+
 TYPED_TEST(PoolTest, WideCountsPrintAsAsterisks) {
   // 10000 lent buffers: positions and counts no longer fit four columns, and
   // the count of freed buffers no longer fits two.
@@ -418,21 +434,32 @@ TYPED_TEST(PoolTest, HandlesOfOneTypeShareOneList) {
   other.dealloc();
 }
 
+// gpu_buffer lends from the device pools' list and pin_buffer from the
+// pinned pools'. The free buffers are a 32-byte device buffer and a 64-byte
+// pinned one, so on one shared list a 32-byte request would get the device
+// buffer (the best fit) from either handle.
 TEST(ProcessWideHandles, StartQuietAndShareTheirTypesList) {
   EXPECT_FALSE(static_cast<bool>(gpu_buffer.verbose));
   EXPECT_FALSE(static_cast<bool>(pin_buffer.verbose));
   ASSERT_EQ(gantro_buffer_t::head, nullptr);
-  gantro_buffer_t local;
-  void* c = nullptr;
+  ASSERT_EQ(gantro_pinned_t::head, nullptr);
   std::int32_t info = -9;
-  local.lock_space(32, c, info);
-  local.release_space(c, info);
+  gantro_buffer_t device;
+  gantro_pinned_t pinned;
+  void* d = nullptr;
+  void* q = nullptr;
+  device.lock_space(32, d, info);
+  device.release_space(d, info);
+  pinned.lock_space(64, q, info);
+  pinned.release_space(q, info);
+
   void* g = nullptr;
   gpu_buffer.lock_space(32, g, info);
-  EXPECT_EQ(g, c);
+  EXPECT_EQ(g, d);
+  gpu_buffer.release_space(g, info);
   void* p = nullptr;
   pin_buffer.lock_space(32, p, info);
-  EXPECT_NE(p, c);
+  EXPECT_EQ(p, q);
   gpu_buffer.dealloc();
   pin_buffer.dealloc();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gantro/gantro.hpp"
+#include "test_util.hpp"
 
 namespace gantro {
 namespace {
@@ -35,13 +36,24 @@ TEST(Mapping, QueryFollowsAllocationOnly) {
   EXPECT_FALSE(gantro_mapping_mapped(a));
 }
 
+// The array's memory can be neither read nor written during the calls, so
+// a map or a query that touched an element would end the test with a fault.
+// The array is large, so that the heap normally gives it pages of its own.
 TEST(Mapping, MapReadsNothingOfTheArray) {
+  constexpr int n = 1 << 16;
   owned_array<logical4, 1> a;
-  a.allocate({4});
-  for (int i = 1; i <= 4; ++i) a(i) = logical4::from_bits(i + 1);
-  gantro_mapping_map(a, {.range1 = range{10, 20}});
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(a(i).bits, i + 1);
-  EXPECT_EQ(l4_gantro_mapping_mapped_l1d(a).bits, 1);
+  a.allocate({0}, {n - 1});
+  for (int i = 0; i < n; ++i) a(i) = logical4::from_bits(i + 1);
+  logical4 mapped;
+  {
+    const testing::no_access_while untouchable(a.data(), n * sizeof(logical4));
+    gantro_mapping_map(a);
+    gantro_mapping_map(a, {.range1 = {10, 20}});
+    gantro_mapping_map(a, {.range1 = {1, n}});
+    mapped = l4_gantro_mapping_mapped_l1d(a);
+  }
+  EXPECT_EQ(mapped.bits, 1);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(a(i).bits, i + 1) << i;
 }
 
 }  // namespace

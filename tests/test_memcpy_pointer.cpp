@@ -133,17 +133,17 @@ TYPED_TEST(PointerCopy, DeviceToDeviceMatchesByPositionFromEachArraysLowerBounds
   }
 }
 
-// The issue's own example: array_in with lower bounds (3, -2) and extents
-// (3, 2) into array_out with lower bounds (-1, 4): index (3 + a, -2 + b) goes
-// to index (-1 + a, 4 + b).
+// array_in with lower bounds (3, -2) and extents (3, 2) into array_out with
+// lower bounds (-1, 4) and a gap after each column: index (3 + a, -2 + b)
+// goes to index (-1 + a, 4 + b), so element a + 3 b of src arrives as
+// element a + 4 b of dst.
 TEST(PointerCopyBounds, LowerBoundsThatDifferBetweenTheTwoArrays) {
-  std::int32_t src[6], dst[6];
-  for (int i = 0; i < 6; ++i) src[i] = 100 + i, dst[i] = -1;
-  const pointer_array<std::int32_t, 2> in{src, {3, -2}, {5, -1}, {1, 3}};
-  const pointer_array<std::int32_t, 2> out{dst, {-1, 4}, {1, 5}, {1, 3}};
-  gantro_memcpy_d2d_p(out, in);
-  for (int a = 0; a <= 2; ++a)
-    for (int b = 0; b <= 1; ++b) EXPECT_EQ(out(-1 + a, 4 + b), in(3 + a, -2 + b)) << a << "," << b;
+  std::int32_t src[6] = {100, 101, 102, 103, 104, 105};
+  std::int32_t dst[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  gantro_memcpy_d2d_p(pointer_array<std::int32_t, 2>{dst, {-1, 4}, {1, 5}, {1, 4}},
+                      pointer_array<std::int32_t, 2>{src, {3, -2}, {5, -1}, {1, 3}});
+  const std::int32_t expected[8] = {100, 101, 102, -1, 103, 104, 105, -1};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dst[i], expected[i]) << i;
 }
 
 // A larger array_out receives array_in in its leading positions; the rest of
@@ -203,8 +203,10 @@ TYPED_TEST(PointerCopy, ChainAtEveryRank) {
 }
 
 // A zero extent copies nothing and addresses nothing: an unassociated
-// pointer array and null host bases are safe, and no staging buffer is
-// requested however large the other extents are.
+// pointer array and null host bases are safe, no staging buffer is requested
+// however large the other extents are, and arrays in memory that can be
+// neither read nor written (an element touched ends the test with a fault)
+// are left alone.
 TEST(PointerCopyEmpty, ZeroExtentWithUnassociatedPointerArrayDoesNothing) {
   const std::int64_t huge = std::int64_t{1} << 40;
   const pointer_array<double, 3> none{};
@@ -218,14 +220,16 @@ TEST(PointerCopyEmpty, ZeroExtentWithUnassociatedPointerArrayDoesNothing) {
   gantro_memcpy_d2d_p(none, pointer_array<double, 3>{nullptr, {1, 1, 1}, {4, 0, 4}, {1, 4, 4}});
   gantro_memcpy_d2d_p(none, pointer_array<double, 3>{nullptr, {1, 5, 1}, {huge, -3, huge}, {2, 2, 2}});
 
-  // And with an associated destination, it keeps its values.
-  double dst[4] = {9, 9, 9, 9};
-  double src[4] = {1, 2, 3, 4};
+  // Associated arrays over one memory, so that a copy would have to stage.
+  const no_access_memory mem;
+  double* const dst = mem.middle<double>();
+  double* const src = mem.middle<double>() + 3;
   gantro_memcpy_d2d_p(pointer_array<double, 3>{dst, {1, 1, 1}, {2, 2, 1}, {1, 2, 4}},
                       pointer_array<double, 3>{src, {1, 1, 3}, {2, 2, 2}, {1, 2, 4}});
   gantro_memcpy_d2h_p(array_view<double, 3>(dst, {2, 2, 0}),
                       pointer_array<double, 3>{src, {1, 1, 1}, {2, 2, 1}, {1, 2, 4}});
-  for (double v : dst) EXPECT_EQ(v, 9);
+  gantro_memcpy_h2d_p(pointer_array<double, 3>{dst, {1, 1, 1}, {2, 2, 2}, {1, 2, 4}},
+                      array_view<const double, 3>(src, {2, 0, 2}));
 }
 
 // Bounds at the ends of the 64-bit range: an upper bound far below the lower

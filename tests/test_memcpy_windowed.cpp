@@ -58,6 +58,18 @@ const window_case window_cases[] = {
      {.range1 = range{2, 3}, .range2 = range{2, 3}}, {2, 2, 1}, {3, 3, 2}},
     {"one element", {4, 3, 2}, {1, 4, 12}, {0, 0, 0}, {1, 4, 12},
      {.range1 = range{4, 4}, .range2 = range{3, 3}, .range3 = range{2, 2}}, {4, 3, 2}, {4, 3, 2}},
+    // Boxes that both arrays hold densely move as one block; these are the
+    // boxes that are, or are nearly, dense.
+    {"window of whole columns in one plane: dense on both sides", {4, 3, 2}, {1, 4, 12}, {0, 0, 0},
+     {1, 4, 12}, {.range3 = range{2, 2}}, {1, 1, 2}, {4, 3, 2}},
+    {"window of some columns: dense in no array", {4, 3, 2}, {1, 4, 12}, {0, 0, 0}, {1, 4, 12},
+     {.range2 = range{2, 3}}, {1, 2, 1}, {4, 3, 2}},
+    {"dense destination, source with a gap between planes only", {4, 3, 2}, {1, 4, 12}, {0, 0, 0},
+     {1, 4, 13}, {}, {1, 1, 1}, {4, 3, 2}},
+    {"dense source, destination with a gap between columns only", {4, 3, 2}, {1, 5, 15}, {0, 0, 0},
+     {1, 4, 12}, {}, {1, 1, 1}, {4, 3, 2}},
+    {"a dimension of one position takes any stride: dense on both sides", {4, 1, 2}, {1, 999, 4}, {0, 0, 0},
+     {1, -50, 4}, {}, {1, 1, 1}, {4, 1, 2}},
 };
 
 // Runs one case through family f: array_out over a sentinel-filled buffer
@@ -173,19 +185,28 @@ TEST(WindowedCopyBounds, PositionsNotIndices) {
 
 // Copies of more than 8 MiB stream their block copies past the cache: the
 // same bytes must arrive, with runs that start and end inside cache lines,
-// and the gaps between runs untouched.
+// and the gaps between runs untouched; and a dense box, which streams as one
+// block, must arrive whole with nothing written past either end.
 TEST(WindowedCopyLarge, LargeCopiesGiveTheSameBytes) {
   const idx<3> extent{101, 150, 150};  // 9.1 MB of floats, runs of 404 bytes
-  const idx<3> stride{1, 103, 103 * 151};
-  laid<float, 3> in = lay_whole<float, 3>(extent, stride);
-  fill_samples(in.buf);
-  for (windowed f : all_windowed) {
-    SCOPED_TRACE(name_of(f));
-    laid<float, 3> out = lay_whole<float, 3>(extent, {1, 102, 102 * 150});
-    std::vector<float> expected = out.buf;
-    for_positions<3>({1, 1, 1}, extent, [&](const idx<3>& p) { expected[out.at(p)] = in.buf[in.at(p)]; });
-    copy_by<float, 3>(f, out.view(), in.view());
-    EXPECT_TRUE(same_buffer(out.buf, expected));
+  const idx<3> dense{1, 101, 101 * 150};
+  const struct {
+    const char* what;
+    idx<3> in_stride, out_stride;
+  } layouts[] = {{"gaps between columns", {1, 103, 103 * 151}, {1, 102, 102 * 150}},
+                 {"dense on both sides", dense, dense}};
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.what);
+    laid<float, 3> in = lay_whole<float, 3>(extent, l.in_stride);
+    fill_samples(in.buf);
+    for (windowed f : all_windowed) {
+      SCOPED_TRACE(name_of(f));
+      laid<float, 3> out = lay_whole<float, 3>(extent, l.out_stride);
+      std::vector<float> expected = out.buf;
+      for_positions<3>({1, 1, 1}, extent, [&](const idx<3>& p) { expected[out.at(p)] = in.buf[in.at(p)]; });
+      copy_by<float, 3>(f, out.view(), in.view());
+      EXPECT_TRUE(same_buffer(out.buf, expected));
+    }
   }
 }
 
@@ -203,19 +224,30 @@ TEST(WindowedCopyBounds, ReversedDestinationReversesTheValues) {
   }
 }
 
-// An empty window returns before anything is addressed: null bases are safe,
-// and so is a staging buffer that could never be had for the other
-// dimensions, since none is requested.
+// An empty window returns before anything is addressed. Both arrays lie in
+// memory that can be neither read nor written, so an element read or written
+// ends the test with a fault; null bases show that no address is even formed
+// from a base; and no staging buffer is requested for the other dimensions,
+// which could never be had.
 TEST(WindowedCopyEmpty, TouchesNothingNotEvenTheBases) {
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
+  const no_access_memory mem;
+  double* const out = mem.middle<double>();
+  const double* const in = mem.middle<double>() + 7;  // the two arrays share memory: the staged forms would stage
   for (windowed f : all_windowed) {
     SCOPED_TRACE(name_of(f));
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}), array_view<const double, 3>(in, {4, 4, 4}),
+                       {.range2 = {5, 4}});
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 0, 4}), array_view<const double, 3>(in, {0, 0, 0}, {1, 4, 4}));
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}, {-2, 100, -1000}),
+                       array_view<const double, 3>(in, {4, 4, 4}, {3, -100, 1000}),
+                       {.range1 = {1, 4}, .range2 = {2, 3}, .range3 = {3, 2}});
     copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 4, 4}), array_view<const double, 3>(nullptr, {4, 4, 4}),
-                       {.range2 = range{5, 4}});
+                       {.range2 = {5, 4}});
     copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 0, 4}), array_view<const double, 3>(nullptr, {0, 0, 0}));
-    copy_by<double, 3>(f, array_view<double, 3>(nullptr, {4, 4, 4}, {2, 100, 1000}),
-                       array_view<const double, 3>(nullptr, {4, 4, 4}, {3, 100, 1000}),
-                       {.range1 = range{1, big}, .range2 = range{1, big}, .range3 = range{1, 0}});
+    copy_by<double, 3>(f, array_view<double, 3>(out, {4, 4, 4}, {2, 100, 1000}),
+                       array_view<const double, 3>(in, {4, 4, 4}, {3, 100, 1000}),
+                       {.range1 = {1, big}, .range2 = {1, big}, .range3 = {1, 0}});
   }
 }
 

@@ -83,16 +83,23 @@ TYPED_TEST(FillTyped, StridedViewWritesExactlyTheWindow) {
   }
 }
 
+// The array and the value lie in memory that can be neither read nor
+// written, so an element stored, or the value read, ends the test with a
+// fault.
 TYPED_TEST(FillTyped, EmptyWindowTouchesNothing) {
   using T = TypeParam;
-  std::vector<T> mem = testing::sentinel_buffer<T>(27);
-  const array_view<T, 3> v(mem.data(), {3, 3, 3});
-  gantro_memset_h(v, sample<T>(1), {.range2 = range{5, 4}});
-  gantro_memset_h(v, sample<T>(1), {.range1 = range{1, 3}, .range3 = range{0, -1}, .lbound3 = 0});
-  for (const T& x : mem) EXPECT_TRUE(bits_equal(x, sentinel<T>()));
-  // No elements and a null base: nothing may be dereferenced.
-  gantro_memset_d(array_view<T, 3>(nullptr, {4, 0, 4}), sample<T>(1));
-  gantro_memset_d(array_view<T, 1>(nullptr, {5}), sample<T>(1), {.range1 = range{2, 1}});
+  const testing::no_access_memory mem;
+  const array_view<T, 3> v(mem.middle<T>(), {3, 3, 3});
+  const array_view<T, 3> reversed(mem.middle<T>(), {4, 4, 4}, {-3, 20, -100});
+  const T& val = mem.middle<T>()[-1000];
+  gantro_memset_h(v, val, {.range2 = {5, 4}});
+  gantro_memset_d(v, val, {.range1 = {1, 3}, .range3 = {0, -1}, .lbound3 = 0});
+  gantro_memset_h(reversed, val, {.range1 = {2, 3}, .range2 = {1, 4}, .range3 = {4, 1}});
+  gantro_memset_d(array_view<T, 3>(mem.middle<T>(), {4, 0, 4}), val);
+  // No elements and a null base: nothing may be dereferenced, nor an
+  // address formed from the base.
+  gantro_memset_d(array_view<T, 3>(nullptr, {4, 0, 4}), val);
+  gantro_memset_h(array_view<T, 1>(nullptr, {5}), val, {.range1 = {2, 1}});
 }
 
 // One dimension's window over a 10-element array (sentinel-filled), as

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -158,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"close r32_1 1 vs 1+2^-21",
               [](tester_t& t, auto f) { t.assert_close_r32_1(view<float>({1, 2}), view<float>({1.0f + 0x1p-21f, 2}), f); },
               false},
+        // Single precision: 2^-22 - (-2^-50) rounds to 2^-22, the tolerance,
+        // and passes; computed in double it is above the tolerance.
+        Check{"close r32 difference rounded in single precision",
+              [](tester_t& t, auto f) { t.assert_close_r32(0x1p-22f, -0x1p-50f, f); }, true},
+        Check{"close r32_1 difference rounded in single precision",
+              [](tester_t& t, auto f) { t.assert_close_r32_1(view<float>({1, 0x1p-22f}), view<float>({1, -0x1p-50f}), f); },
+              true},
+        Check{"close c32 difference rounded in single precision",
+              [](tester_t& t, auto f) { t.assert_close_c32({0x1p-22f, 0}, {-0x1p-50f, 0}, f); }, true},
+        Check{"close c32_1 difference rounded in single precision",
+              [](tester_t& t, auto f) { t.assert_close_c32_1(view<c32>({{0, 0x1p-22f}}), view<c32>({{0, -0x1p-50f}}), f); },
+              true},
         Check{"close c32 within tolerance32",
               [](tester_t& t, auto f) { t.assert_close_c32({1, 0}, {1, 1e-7f}, f); }, true},
         Check{"close c64 beyond tolerance64 at the same distance",
@@ -222,17 +236,38 @@ TEST(TesterPrint, SummaryBlock) {
   EXPECT_EQ(GetCapturedStdout(), summary("*****", "    1"));
 }
 
+// The whole standard output of a print that stops is the summary: the
+// program that dies writes it to a file, read back here.
 TEST(TesterPrintDeathTest, StopsAfterTheSummaryWhenAnErrorWasCounted) {
   tester_t t;
   t.assert_equal_r64(nan, nan);
-  EXPECT_EXIT(t.print(), ::testing::ExitedWithCode(1), "^STOP 1\n$");
-  EXPECT_EXIT(t.print(true), ::testing::ExitedWithCode(1), "^STOP 1\n$");
+  t.assert_equal_i32(3, 3);
+  const std::string path = ::testing::TempDir() + "tester_print_stdout.txt";
+  const auto read_back = [&path] {
+    std::string s;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      for (int ch; (ch = std::fgetc(f)) != EOF;) s += static_cast<char>(ch);
+      std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return s;
+  };
+  const auto print_to_file = [&](std::optional<bool> errorstop) {
+    if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::abort();
+    t.print(errorstop);
+  };
+  std::remove(path.c_str());
+  EXPECT_EXIT(print_to_file(std::nullopt), ::testing::ExitedWithCode(1), "^STOP 1\n$");
+  EXPECT_EQ(read_back(), summary("    1", "    1"));
+  EXPECT_EXIT(print_to_file(true), ::testing::ExitedWithCode(1), "^STOP 1\n$");
+  EXPECT_EQ(read_back(), summary("    1", "    1"));
   EXPECT_EXIT(
       {
-        t.print(false);
+        print_to_file(false);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EQ(read_back(), summary("    1", "    1"));
 }
 
 // A derived tester's override is reached through the family name.

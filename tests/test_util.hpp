@@ -1,11 +1,14 @@
 // Shared test fixtures: the element types, distinct sample values, bit
-// comparison and sentinel-filled buffers.
+// comparison, sentinel-filled buffers and memory that may not be touched.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,5 +62,48 @@ template <class T>
 
 // A buffer of n elements, every one the sentinel.
 template <class T> std::vector<T> sentinel_buffer(std::size_t n) { return std::vector<T>(n, sentinel<T>()); }
+
+// Pages mapped with no access at all: an array laid over them, or a value
+// held in them, shows that a call addresses none of its elements, since the
+// first read or write ends the test with a fault.
+class no_access_memory {
+ public:
+  static constexpr std::size_t bytes = std::size_t{1} << 20;
+  no_access_memory() : p_(mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (p_ == MAP_FAILED) std::abort();
+  }
+  no_access_memory(const no_access_memory&) = delete;
+  no_access_memory& operator=(const no_access_memory&) = delete;
+  ~no_access_memory() { munmap(p_, bytes); }
+  // An element in the middle: offsets of up to half a MiB either way stay
+  // inside the pages.
+  template <class T> T* middle() const { return reinterpret_cast<T*>(static_cast<char*>(p_) + bytes / 2); }
+
+ private:
+  void* p_;
+};
+
+// While it lives, the pages that hold [p, p + n) can be neither read nor
+// written; read and write access comes back when it ends. The pages may hold
+// other bytes of the heap, so only the call under test may run meanwhile.
+class no_access_while {
+ public:
+  no_access_while(const void* p, std::size_t n) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    first_ = at & ~(page - 1);
+    size_ = ((at + n + page - 1) & ~(page - 1)) - first_;
+    if (mprotect(reinterpret_cast<void*>(first_), size_, PROT_NONE) != 0) std::abort();
+  }
+  no_access_while(const no_access_while&) = delete;
+  no_access_while& operator=(const no_access_while&) = delete;
+  ~no_access_while() {
+    if (mprotect(reinterpret_cast<void*>(first_), size_, PROT_READ | PROT_WRITE) != 0) std::abort();
+  }
+
+ private:
+  std::uintptr_t first_;
+  std::size_t size_;
+};
 
 }  // namespace gantro::testing

@@ -1,7 +1,8 @@
 // Index windows: per dimension an optional pair of first and last index and
 // an optional lower bound of the caller's index space, given in the order
 // range1, lbound1, range2, lbound2, ... so that designated initialisers keep
-// that order:  gantro_memset_h(a, 4.0, {.range2 = range{2, 3}}).
+// that order:  gantro_memset_h(a, 4.0, {.range2 = {2, 3}}), or with the pair
+// named, {.range2 = range{2, 3}}.
 #pragma once
 
 #include <array>
@@ -15,13 +16,25 @@ struct range {
   std::int32_t last;
 };
 
+// An optional pair that also takes the pair's two indices, so that a window
+// field can be written as a braced pair. std::optional<range> alone cannot:
+// none of its constructors takes two values.
+struct optional_range : std::optional<range> {
+  using std::optional<range>::optional;
+  // Not defaulted: g++ 12 then warns, wrongly, that an absent pair may be
+  // read uninitialised where one function builds a window and reads it.
+  constexpr optional_range() noexcept {}
+  constexpr optional_range(std::int32_t first, std::int32_t last) noexcept
+      : std::optional<range>(range{first, last}) {}
+};
+
 template <int N> struct window;
 template <int N> struct map_window;
 
 #define GANTRO_W_(k)                 \
-  std::optional<range> range##k{};   \
+  optional_range range##k{};         \
   std::optional<std::int32_t> lbound##k{};
-#define GANTRO_M_(k) std::optional<range> range##k{};
+#define GANTRO_M_(k) optional_range range##k{};
 
 template <> struct window<1> { GANTRO_W_(1) };
 template <> struct window<2> { GANTRO_W_(1) GANTRO_W_(2) };
