@@ -10,9 +10,14 @@
 // program keeps the C library's allocator policy (large blocks mapped and
 // unmapped one by one), so the second run gets fresh memory too.
 //
-// Measured on this machine, one core (2026-12): see the closing note of the
-// check-program work; first touch dominates a fresh run, since the kernel
-// zeroes every page (and the host hands freed memory back to its own pool).
+// Measured on the development machine (a VM, 2026-12), unit 0.135-0.140 s:
+// on reused memory the case takes 9.6-9.7 units (fill 3.6, copy chain 4.5,
+// comparison 1.2, allocation 0.3); on fresh memory 43-54 units, of which
+// allocation and first touch are 34-44: the kernel zeroes every page, and
+// this machine's host takes freed memory back within seconds, so that
+// touching it again costs the full price. A whole default run of
+// probe_memcpy took 12.0 s against 7.6 s for this case alone on fresh memory
+// (8.1 s for a process running it alone).
 #include <unistd.h>
 
 #include <algorithm>
