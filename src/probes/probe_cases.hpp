@@ -3,7 +3,6 @@
 // and the comparison of a result with it.
 #pragma once
 
-#include <bit>
 #include <complex>
 #include <cstdint>
 #include <string_view>

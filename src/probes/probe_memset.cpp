@@ -70,11 +70,6 @@ int main(int argc, char** argv) {
   extent_settings settings;
   settings.read_and_echo(argc, argv, "   ./probe_memset.x [--dims <vals>] [--range <vals>] [--lbound <vals>]");
   const case_bounds bounds = settings.bounds();
-  case_runner runner(allocation_texts);
-  for_each_case([&]<class T, int N>(std::string_view label) {
-    fill_case<T, N> c(bounds);
-    runner.run(label, c);
-  });
-  runner.finish();
+  run_cases(allocation_texts, [&]<class T, int N>() { return fill_case<T, N>(bounds); });
   return 0;
 }
