@@ -172,14 +172,14 @@ template <class T, int N, class S> void random_fill(owned_array<T, N>& a, S& scr
   } else {
     auto* s = scratch.data();
     draw(s, n);
-    if constexpr (std::is_same_v<T, std::complex<float>> || std::is_same_v<T, std::complex<double>>) {
+    if constexpr (is_complex_v<T>) {
       for (std::int64_t i = 0; i < n; ++i) p[i] = T(s[i], 0);
       draw(s, n);
       for (std::int64_t i = 0; i < n; ++i) p[i].imag(s[i]);
     } else if constexpr (std::is_same_v<T, logical4>) {
       for (std::int64_t i = 0; i < n; ++i) p[i] = logical4(s[i] >= 0.5f);
     } else {
-      using R = std::remove_reference_t<decltype(*s)>;
+      using R = typename scratch_of<T>::type;
       for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(R(1000) * s[i]);
     }
   }
