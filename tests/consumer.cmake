@@ -1,10 +1,13 @@
 # Builds the example in examples/ as a project of its own, using gantro in one
-# of three ways, and runs it:
+# of four ways, and runs it:
 #   install       gantro installed into a fresh prefix, found by find_package
 #   build-tree    gantro found by find_package in its build tree
 #   subdirectory  gantro's sources built with the project (add_subdirectory),
 #                 with GoogleTest and Google Benchmark out of reach and no
-#                 build type given
+#                 build type given; the project's whole build and install
+#                 then hold no check program
+#   subdirectory-checks  the same with GANTRO_BUILD_CHECKS=ON: the project's
+#                 install holds the check programs too
 # Run as
 #   cmake -DMODE=<mode> -DSOURCE=<gantro sources> -DBUILD=<gantro build tree>
 #         -DWORK=<scratch directory> -DCXX=<C++ compiler> [-DBUILD_TYPE=<type>]
@@ -32,15 +35,24 @@ file(REMOVE_RECURSE ${WORK})
 set(configure ${CMAKE_COMMAND} -S ${SOURCE}/examples -B ${WORK}/build -DCMAKE_CXX_COMPILER=${CXX}
               -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 
-if(MODE STREQUAL "install")
-  set(prefix ${WORK}/prefix)
-  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-  # Headers, the library, the package files and every check program.
-  file(STRINGS ${BUILD}/check_programs.txt probes)
-  list(TRANSFORM probes PREPEND bin/)
-  foreach(file include/gantro/gantro.hpp include/gantro/stop.hpp ${probes})
+# The check programs' names, from gantro's own build.
+file(STRINGS ${BUILD}/check_programs.txt probes)
+list(TRANSFORM probes PREPEND bin/)
+
+# Checks what an install into <prefix> holds: the headers, the library and the
+# package files always; the check programs exactly when <with_checks>. Sets
+# package_dir to the directory of the package files.
+function(check_installed prefix with_checks)
+  foreach(file include/gantro/gantro.hpp include/gantro/stop.hpp)
     if(NOT EXISTS ${prefix}/${file})
       message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endforeach()
+  foreach(file ${probes})
+    if(with_checks AND NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "not installed: ${file}")
+    elseif(NOT with_checks AND EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "installed without being asked for: ${file}")
     endif()
   endforeach()
   foreach(name libgantro.a gantroConfig.cmake gantroConfigVersion.cmake gantroTargets.cmake)
@@ -49,20 +61,45 @@ if(MODE STREQUAL "install")
       message(FATAL_ERROR "not installed: ${name}")
     endif()
   endforeach()
-  get_filename_component(package_dir ${found} DIRECTORY)
+  get_filename_component(dir ${found} DIRECTORY)
+  set(package_dir ${dir} PARENT_SCOPE)
+endfunction()
+
+if(MODE STREQUAL "install")
+  set(prefix ${WORK}/prefix)
+  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+  check_installed(${prefix} TRUE)
   run("configure" ${configure} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${prefix})
 elseif(MODE STREQUAL "build-tree")
   set(package_dir ${BUILD})
   run("configure" ${configure} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -Dgantro_DIR=${package_dir})
-elseif(MODE STREQUAL "subdirectory")
-  run("configure" ${configure} -DGANTRO_SOURCE_TREE=${SOURCE}
+elseif(MODE MATCHES "^subdirectory(-checks)?$")
+  set(with_checks FALSE)
+  set(checks_option)
+  if(MODE STREQUAL "subdirectory-checks")
+    set(with_checks TRUE)
+    set(checks_option -DGANTRO_BUILD_CHECKS=ON)
+  endif()
+  run("configure" ${configure} -DGANTRO_SOURCE_TREE=${SOURCE} ${checks_option}
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
   cached(CMAKE_BUILD_TYPE build_type)
   if(NOT build_type STREQUAL "")
     message(FATAL_ERROR "gantro set the enclosing project's build type to '${build_type}'")
   endif()
+  # The project's whole build and its install.
+  run("build" ${CMAKE_COMMAND} --build ${WORK}/build --parallel 8)
+  file(GLOB_RECURSE built_probes ${WORK}/build/probe_*)
+  list(FILTER built_probes EXCLUDE REGEX "/CMakeFiles/")
+  if(with_checks AND NOT built_probes)
+    message(FATAL_ERROR "GANTRO_BUILD_CHECKS=ON built no check program")
+  elseif(NOT with_checks AND built_probes)
+    message(FATAL_ERROR "check programs built without being asked for: ${built_probes}")
+  endif()
+  run("cmake --install" ${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+  check_installed(${WORK}/prefix ${with_checks})
+  unset(package_dir)
 else()
-  message(FATAL_ERROR "consumer.cmake: MODE must be install, build-tree or subdirectory, not '${MODE}'")
+  message(FATAL_ERROR "consumer.cmake: MODE must be install, build-tree, subdirectory or subdirectory-checks, not '${MODE}'")
 endif()
 
 if(DEFINED package_dir)
