@@ -241,18 +241,21 @@ template <class T, int N, class Device = owned_array<T, N>> struct chain_arrays 
   }
   void fill() { random_fill(a_hst1, a_rtmp); }
   bool matches() const { return same_data(a_hst3, a_hst1); }
-  // The host arrays and the scratch.
+  // a_hst1, a_hst2 and a_hst3, in this order.
   void release_hosts() {
     for (auto* a : {&a_hst1, &a_hst2, &a_hst3}) a->deallocate();
-    a_rtmp.deallocate();
   }
+  // a_dev1, then a_dev2 (owned device arrays).
   void release_devices() {
     a_dev1.deallocate();
     a_dev2.deallocate();
   }
+  void release_scratch() { a_rtmp.deallocate(); }
+  // a_hst1, a_hst2, a_hst3, a_dev1, a_dev2 in this order, then the scratch.
   void release() {
     release_hosts();
     release_devices();
+    release_scratch();
   }
 };
 

@@ -86,8 +86,11 @@ template <class T, int N> struct malloc_case : chain_arrays<T, N, pointer_array<
     gantro_memcpy_h2h(this->a_hst3, this->a_hst2);
   }
   bool matches() const { return have_dev1 && have_dev2 && chain_arrays<T, N, pointer_array<T, N>>::matches(); }
+  // The host arrays and the scratch, then the device arrays through the
+  // library.
   void release() {
     this->release_hosts();
+    this->release_scratch();
     gantro_malloc_free(this->a_dev1);
     gantro_malloc_free(this->a_dev2);
   }

@@ -25,7 +25,7 @@ constexpr case_texts mapping_texts{
 
 // The case of the copy programs, with the device arrays mapped between their
 // allocation and the scratch's, and unmapped between the release of the host
-// arrays and their own.
+// arrays and the scratch and their own.
 template <class T, int N> struct mapping_case : copy_case<T, N, plain_chain> {
   std::int32_t ierr = 0;  // the unmap status, which nothing reads
 
@@ -39,6 +39,7 @@ template <class T, int N> struct mapping_case : copy_case<T, N, plain_chain> {
   }
   void release() {
     this->release_hosts();
+    this->release_scratch();
     gantro_mapping_unmap(this->a_dev1, &ierr);
     gantro_mapping_unmap(this->a_dev2, &ierr);
     this->release_devices();
