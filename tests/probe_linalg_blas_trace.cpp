@@ -15,8 +15,9 @@ namespace {
 
 namespace tr = gantro::trace;
 
+// A character argument by its hidden length; a count, increment, leading
+// dimension or scale factor by its value.
 std::string text(const char* c, gantro_blas_len len) { return std::string(c, len); }
-std::string text(const gantro_blas_int* v) { return tr::text(*v); }
 template <class T> std::string text(const T* v) { return tr::text(*v); }
 
 // "<routine>(<first>, <second>, ...)".
