@@ -54,10 +54,8 @@
 #include "recorder.hpp"
 
 #include <complex>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <source_location>
 #include <string>
@@ -312,7 +310,7 @@ void timing_line(double t0, double t1) {
 }
 
 // The frame's random draws, comparisons and host conjugation.
-#define GANTRO_TRACE_FRAME_(ret, name, symbol, params, args, ...) \
+#define GANTRO_TRACE_FRAME_(ret, name, symbol, params, ...) \
   ret real_##name params asm("__real_" symbol);                   \
   ret name params asm("__wrap_" symbol);                          \
   ret name params {                                               \
@@ -321,14 +319,14 @@ void timing_line(double t0, double t1) {
   }
 
 #define GANTRO_TRACE_DRAW_(name, R, symbol, precision)                                                    \
-  GANTRO_TRACE_FRAME_(void, name, symbol, (R * out, std::int64_t n), (out, n), if (c.recorded()) line( \
+  GANTRO_TRACE_FRAME_(void, name, symbol, (R * out, std::int64_t n), if (c.recorded()) line( \
       "draw " + text(n) + " " precision " into " + array(out));                                           \
                       real_##name(out, n);)
 GANTRO_TRACE_DRAW_(draw_single, float, "_ZN6gantro5probe4drawEPfl", "single")
 GANTRO_TRACE_DRAW_(draw_double, double, "_ZN6gantro5probe4drawEPdl", "double")
 
 #define GANTRO_TRACE_SAME_(name, T, symbol)                                                              \
-  GANTRO_TRACE_FRAME_(bool, name, symbol, (const T* r, const T* s, std::int64_t n), (r, s, n),            \
+  GANTRO_TRACE_FRAME_(bool, name, symbol, (const T* r, const T* s, std::int64_t n),            \
                       const bool same = real_##name(r, s, n);                                             \
                       if (c.recorded()) line("compare " + array(r) + " with " + array(s) + ": " + text(n) + \
                                              (same ? " elements, same" : " elements, differ"));          \
@@ -342,7 +340,7 @@ GANTRO_TRACE_SAME_(same_i8, std::int64_t, "_ZN6gantro5probe9same_dataEPKlS2_l")
 GANTRO_TRACE_SAME_(same_l4, logical4, "_ZN6gantro5probe9same_dataEPKNS_8logical4ES3_l")
 
 #define GANTRO_TRACE_FLIP_(name, T, symbol)                                                            \
-  GANTRO_TRACE_FRAME_(void, name, symbol, (T * p, std::int64_t n), (p, n), if (c.recorded()) line(  \
+  GANTRO_TRACE_FRAME_(void, name, symbol, (T * p, std::int64_t n), if (c.recorded()) line(  \
       "flip imaginary signs of " + array(p) + ": " + text(n) + " elements");                          \
                       real_##name(p, n);)
 GANTRO_TRACE_FLIP_(flip_sp, std::complex<float>, "_ZN6gantro5probe20flip_imaginary_signsEPSt7complexIfEl")
