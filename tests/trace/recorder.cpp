@@ -7,17 +7,20 @@
 // program's own lines, so that each call stands where the program made it,
 // and calls the real function (`__real_<symbol>`). Trace lines start with
 // "> ". Wrapped are:
-//   - every member of the families in GANTRO_TRACE_FAMILIES (CMake): their
-//     wrappers are generated in members.cpp from the library's one type list,
-//     and their mangled symbols come from the built library, listed with nm
-//     by trace_symbols.cmake;
+//   - every member of the families that members.cpp wraps (mapping,
+//     allocation, copies, fills, conjugations): their wrappers are generated
+//     there from the library's one type list, and their mangled symbols come
+//     from the built library, listed with nm by trace_symbols.cmake;
 //   - the functions defined below with `asm("__wrap_...")` labels (found by
 //     the same script): the heap allocation of the program's own arrays
 //     (gantro::allocate_or_die) and `free`, the queue routines, and the
 //     frame's case header and timing line (which open and close a case), its
 //     random draws, comparisons and host conjugation.
 // A call made while another wrapped call is in progress (the library inside
-// itself: staging buffers, one member calling another) is not recorded.
+// itself: staging buffers, one member calling another) is not recorded. A
+// line names the member called and its arguments by role, then the optional
+// arguments given (queue, window pairs and lower bounds); a call without
+// them shows none.
 //
 // Arrays are named by role. The blocks a case allocates (its own arrays, and
 // the device arrays that the allocation family hands out) take, in the order
@@ -48,9 +51,11 @@
 //       __real_dgemm_(transa, ..., la, lb);
 //     }
 // and names the symbols in the WRAP list of gantro_traced_probe (CMake),
-// with that source in its SOURCES. BLAS routines reached from inside a wrapped
-// library member are nested calls; such a wrapper records them regardless
-// of c.recorded(). Arrays are named with trace::array(pointer).
+// with that source in its SOURCES. A BLAS routine reached from inside a
+// library member that is wrapped too is a nested call, whose c.recorded() is
+// false: to record it all the same, write its line without that test.
+// Arrays are named with trace::array(pointer), which also names a pointer
+// into an array ("a_x+8B").
 #include "recorder.hpp"
 
 #include <complex>
