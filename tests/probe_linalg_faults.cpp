@@ -20,6 +20,8 @@ namespace gantro {
 #define GANTRO_CDOTC_ "_ZN6gantro13dev_cdotc_gpuEiNS_10array_viewIKSt7complexIfELi1EEEiS4_i"
 #define GANTRO_ZDOTU_ "_ZN6gantro13dev_zdotu_gpuEiNS_10array_viewIKSt7complexIdELi1EEEiS4_i"
 #define GANTRO_DGEMM_ "_ZN6gantro13dev_dgemm_gpuEcciiidNS_10array_viewIKdLi2EEEiS2_idNS0_IdLi2EEEi"
+#define GANTRO_SAXPY_ "_ZN6gantro13dev_saxpy_gpuEifNS_10array_viewIKfLi1EEEiNS0_IfLi1EEEi"
+#define GANTRO_ZGEMV_ "_ZN6gantro13dev_zgemv_gpuEciiSt7complexIdENS_10array_viewIKS1_Li2EEEiNS2_IS3_Li1EEEiS1_NS2_IS1_Li1EEEi"
 #define GANTRO_START_ "_ZN6gantro6myprof10start_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
 #define GANTRO_STOP_ "_ZN6gantro6myprof9stop_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
 
@@ -37,6 +39,15 @@ void real_dgemm(char, char, std::int32_t, std::int32_t, std::int32_t, double, ar
 void last_off_dgemm(char, char, std::int32_t, std::int32_t, std::int32_t, double, array_view<const double, 2>,
                     std::int32_t, array_view<const double, 2>, std::int32_t, double, array_view<double, 2>,
                     std::int32_t) asm("__wrap_" GANTRO_DGEMM_);
+void real_saxpy(std::int32_t, float, array_view<const float, 1>, std::int32_t, array_view<float, 1>,
+                std::int32_t) asm("__real_" GANTRO_SAXPY_);
+void last_off_saxpy(std::int32_t, float, array_view<const float, 1>, std::int32_t, array_view<float, 1>,
+                    std::int32_t) asm("__wrap_" GANTRO_SAXPY_);
+using zd = std::complex<double>;
+void real_zgemv(char, std::int32_t, std::int32_t, zd, array_view<const zd, 2>, std::int32_t,
+                array_view<const zd, 1>, std::int32_t, zd, array_view<zd, 1>, std::int32_t) asm("__real_" GANTRO_ZGEMV_);
+void last_off_zgemv(char, std::int32_t, std::int32_t, zd, array_view<const zd, 2>, std::int32_t,
+                    array_view<const zd, 1>, std::int32_t, zd, array_view<zd, 1>, std::int32_t) asm("__wrap_" GANTRO_ZGEMV_);
 void real_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_START_);
 void traced_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" GANTRO_START_);
 void real_stop(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_STOP_);
@@ -67,6 +78,20 @@ void last_off_dgemm(char transa, char transb, std::int32_t m, std::int32_t n, st
                     std::int32_t ldb, double beta, array_view<double, 2> c, std::int32_t ldc) {
   real_dgemm(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
   c.base[(c.extent[0] - 1) * c.stride[0] + (c.extent[1] - 1) * c.stride[1]] *= 1.0 + 1.0e-9;
+}
+
+// The last element of y off by 1e-5, ten times the bound of the check.
+void last_off_saxpy(std::int32_t n, float alpha, array_view<const float, 1> x, std::int32_t incx,
+                    array_view<float, 1> y, std::int32_t incy) {
+  real_saxpy(n, alpha, x, incx, y, incy);
+  y.base[(y.extent[0] - 1) * y.stride[0]] += 1.0e-5f;
+}
+
+// The last element of y off by one part in 10^9.
+void last_off_zgemv(char trans, std::int32_t m, std::int32_t n, zd alpha, array_view<const zd, 2> a, std::int32_t lda,
+                    array_view<const zd, 1> x, std::int32_t incx, zd beta, array_view<zd, 1> y, std::int32_t incy) {
+  real_zgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
+  y.base[(y.extent[0] - 1) * y.stride[0]] *= 1.0 + 1.0e-9;
 }
 
 void traced_start(std::string_view label, std::optional<std::int32_t> ncl) noexcept {

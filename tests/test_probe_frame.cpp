@@ -134,6 +134,9 @@ TEST(ScanWords, Walk) {
   const std::string word_of_256 = std::string("--dims") + std::string(250, ' ');
   const std::string word_of_257 = std::string("--dims") + std::string(250, ' ') + "x";
   const std::string values_cut = "5,6,7," + std::string(250, ' ') + "8";  // the 8 lies past the cut
+  const std::string option_256 = std::string("--dims") + std::string(249, ' ') + "x";
+  // The last value with leading zeros: its 7 in column 256, then a 1 past the cut.
+  const std::string value_256 = "3,2,2," + std::string(249, '0') + "7", value_257 = value_256 + "1";
   const auto done = scan_result::done, help = scan_result::help, unreadable = scan_result::unreadable;
   const std::array<std::int32_t, 4> d100{100, 100, 100, 100}, d5{5, 5, 5, 5};
   const scan_case cases[] = {
@@ -162,6 +165,9 @@ TEST(ScanWords, Walk) {
       {{"prog", word_of_256, "5,5,5,5"}, done, d5, {1, 2}},
       {{"prog", word_of_257, "5,5,5,5"}, done, d5, {1, 2}},  // cut to 256: "x" is gone
       {{"prog", "--dims", values_cut}, unreadable, d100, {1, 2}},
+      {{"prog", option_256, "5,5,5,5"}, done, d100, {1, 2}},  // the "x" in column 256 is kept
+      {{"prog", "--dims", value_256}, done, {3, 2, 2, 7}, {1, 2}},
+      {{"prog", "--dims", value_257}, done, {3, 2, 2, 7}, {1, 2}},
   };
   for (const scan_case& c : cases) {
     std::string trace;
@@ -265,6 +271,55 @@ TEST(SameData, ComplexModulus) {
   EXPECT_FALSE(same_one(C(0.5, std::nan("")), C(0.5, 0.25)));
   EXPECT_FALSE(same_one(F(0.5f, std::nanf("")), F(0.5f, std::nanf(""))));
   EXPECT_TRUE(same_one(F(0.5f, 0.0f), F(0.5f, -0.0f)));  // zero differences
+}
+
+// A difference (a, b) with both parts nonzero whose modulus, as the
+// comparison takes it (in the element's precision, then widened), is the
+// largest one at most thr, and the same with b one step larger.
+template <class R> std::array<std::complex<R>, 2> modulus_boundary() {
+  const R a = static_cast<R>(0.6 * thr);
+  const auto modulus = [&](R b) { return static_cast<double>(std::abs(std::complex<R>(a, b))); };
+  const auto up = [](R b) { return std::nextafter(b, R(1)); };
+  R b = static_cast<R>(0.8 * thr);
+  while (modulus(b) > thr) b = std::nextafter(b, R(0));
+  while (modulus(up(b)) <= thr) b = up(b);
+  return {std::complex<R>(a, b), std::complex<R>(a, up(b))};
+}
+
+TEST(SameData, ComplexModulusAtTheTolerance) {
+  // Double precision: a modulus of exactly thr passes, the next one fails.
+  const auto [zd_at, zd_above] = modulus_boundary<double>();
+  ASSERT_EQ(std::abs(zd_at), thr);
+  ASSERT_GT(std::abs(zd_above), thr);
+  // Single precision: the float modulus of the parts lies just below thr,
+  // though the double modulus of the same parts lies above it.
+  const auto [cf_at, cf_above] = modulus_boundary<float>();
+  ASSERT_LT(static_cast<double>(std::abs(cf_at)), thr);
+  ASSERT_GT(std::abs(std::complex<double>(cf_at)), thr);
+  ASSERT_GT(static_cast<double>(std::abs(cf_above)), thr);
+
+  // On either side of the difference, alone or after a block of equal
+  // elements.
+  const auto check = [](auto at, auto above) {
+    using C = decltype(at);
+    for (std::int64_t n : {1, 600}) {
+      SCOPED_TRACE(n);
+      std::vector<C> zero(n, C(0, 0)), got(n, C(0, 0));
+      got[n - 1] = at;
+      EXPECT_TRUE(same_data(got.data(), zero.data(), n));
+      EXPECT_TRUE(same_data(zero.data(), got.data(), n));
+      got[n - 1] = above;
+      EXPECT_FALSE(same_data(got.data(), zero.data(), n));
+      EXPECT_FALSE(same_data(zero.data(), got.data(), n));
+    }
+  };
+  check(zd_at, zd_above);
+  check(cf_at, cf_above);
+}
+
+TEST(SameData, ToleranceIsTheDoubleNearestTo1em6) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr), 0x3EB0C6F7A0B5ED8Du);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(1.0e-6), 0x3EB0C6F7A0B5ED8Du);
 }
 
 TEST(SameData, ScanStopsAtFirstFailureAnywhere) {

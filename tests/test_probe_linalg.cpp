@@ -7,7 +7,9 @@
 // a bound to the last bit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <vector>
@@ -22,6 +24,15 @@ using cf = std::complex<float>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 double above(double x) { return std::nextafter(x, 1.0); }
+
+TEST(LinalgVerdicts, FactorsAreTheDoublesNearestTo1em6And1em12) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_sp), 0x3EB0C6F7A0B5ED8Du);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_dp), 0x3D719799812DEA11u);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_of<float>), std::bit_cast<std::uint64_t>(thr_sp));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_of<cf>), std::bit_cast<std::uint64_t>(thr_sp));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_of<double>), std::bit_cast<std::uint64_t>(thr_dp));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(thr_of<zd>), std::bit_cast<std::uint64_t>(thr_dp));
+}
 
 TEST(LinalgVerdicts, AxpyBoundIsTheFactorItself) {
   const std::vector<double> y1{0.0, 5.0};
