@@ -57,14 +57,19 @@ inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pat
   }
 }
 
-// Stores n copies of `v` at p, p + s, p + 2s, ... (s other than 1); stride 2
-// (every second element) is spelled out so that the compiler knows the step.
-template <class T> inline void fill_strided(T* p, std::int64_t n, std::int64_t s, const T& v) noexcept {
-  if (s == 2) {
-    for (std::int64_t i = 0; i < n; ++i) move_bits(p + 2 * i, &v);
-  } else {
-    for (std::int64_t i = 0; i < n; ++i) move_bits(p + i * s, &v);
+// Stores n copies of `v` at p, p + s, p + 2s, ... (s other than 1), four a
+// step: one store a step leaves the loop's own instructions as the limit.
+// `v` is taken by value so that it stays in a register: through a reference
+// it would be read again after every store, which might have changed it.
+template <class T> inline void fill_strided(T* p, std::int64_t n, std::int64_t s, T v) noexcept {
+  std::int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    move_bits(p + i * s, &v);
+    move_bits(p + (i + 1) * s, &v);
+    move_bits(p + (i + 2) * s, &v);
+    move_bits(p + (i + 3) * s, &v);
   }
+  for (; i < n; ++i) move_bits(p + i * s, &v);
 }
 
 // The byte every byte of `v` holds, or -1 when they differ.

@@ -305,9 +305,11 @@ TYPED_TEST(FillTyped, EveryLaneLoopStoresExactlyTheRun) {
   using T = TypeParam;
   const T v = odd_bits_value<T>();
   ASSERT_LT(detail::uniform_byte(v), 0);
-  // Runs up to 5 lanes of 32 bytes and a part: the head, four lanes a step,
-  // single lanes and the tail all occur.
-  const std::int64_t longest = (5 * 32 + 24) / static_cast<std::int64_t>(sizeof(T));
+  // Runs up to 10 lanes of 32 bytes and a part: the head, four lanes a step,
+  // single lanes and the tail all occur, and from 256 bytes on the streaming
+  // path takes them.
+  static_assert(detail::streaming_fill_run_min < 10 * 32);
+  const std::int64_t longest = (10 * 32 + 24) / static_cast<std::int64_t>(sizeof(T));
   std::vector<unsigned char> mem(64 + 64 + static_cast<std::size_t>(longest) * sizeof(T) + 64);
   for_each_fill_path([&] {
     for (std::size_t at = 0; at < 64; at += alignof(T))
