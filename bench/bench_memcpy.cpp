@@ -152,6 +152,30 @@ BENCHMARK(BM_copy_dense<5>)->Apply(dense_args)->UseManualTime();
 BENCHMARK(BM_copy_dense<6>)->Apply(dense_args)->UseManualTime();
 BENCHMARK(BM_hand_memcpy_per_run_rank3)->ArgName("bytes")->Arg(MiB)->Arg(256 * MiB)->UseManualTime();
 
+// --- Where copies start to stream. A dense block of 4 to 32 MiB (one block
+// copy: streamed at and above the copy engine's threshold, else memcpy), and
+// a rank-2 copy of 256 MiB whose dimension-1 runs of 256 KiB to 8 MiB are
+// separated by a gap of one element (so the box moves run by run), each
+// beside memcpy of the same bytes as one block.
+
+void BM_copy_block_near_threshold(benchmark::State& st) {
+  const std::int64_t bytes = st.range(0);
+  const buffers& p = pool(bytes);
+  const std::array<std::int64_t, 1> e{bytes / 8};
+  beside_memcpy(st, p, bytes, [&] { gantro_memcpy_h2h(array_view<double, 1>(p.b, e), array_view<const double, 1>(p.a, e)); });
+}
+BENCHMARK(BM_copy_block_near_threshold)->ArgName("bytes")->Arg(4 * MiB)->Arg(8 * MiB)->Arg(12 * MiB)->Arg(16 * MiB)->Arg(32 * MiB)->UseManualTime();
+
+void BM_copy_long_runs(benchmark::State& st) {
+  const std::int64_t run = st.range(0) / 8, total = 256 * MiB, columns = total / 8 / run;
+  const buffers& p = pool(total + columns * 8);
+  const std::array<std::int64_t, 2> e{run, columns}, gap{1, run + 1};
+  beside_memcpy(st, p, total, [&] {
+    gantro_memcpy_h2h(array_view<double, 2>(p.b, e, gap), array_view<const double, 2>(p.a, e, gap));
+  });
+}
+BENCHMARK(BM_copy_long_runs)->ArgName("run_bytes")->Arg(MiB / 4)->Arg(MiB)->Arg(2 * MiB)->Arg(8 * MiB)->UseManualTime();
+
 // --- A window with stride 2 in dimension 1 of the source, against a hand
 // loop over the same elements. 1000 x 1000 doubles out of a 2000 x 1000 array.
 

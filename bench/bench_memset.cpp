@@ -1,83 +1,201 @@
-// Whole-array fill of 64 MiB against std::memset and std::fill of the same
-// bytes, side by side.
+// Fill bandwidth against std::memset, side by side in one run: every element
+// type's whole-array fill of 1 MiB, 64 MiB and 1 GiB, for a value of one
+// repeated byte (all bits zero, which the fill hands to memset) and for one
+// that is not (1.5, 7, (1, 2), true); then a stride-2 fill against a hand
+// loop over the same elements, and a windowed rank-3 fill against memset of
+// its runs.
+//
+// Each iteration times memset of the same bytes of the same buffer and then
+// the fill, so that both see the same load on a shared machine. A repetition
+// reports the best time of each (vs_memset: best memset time over best fill
+// time); run with --benchmark_repetitions=5 and read the median of vs_memset
+// for the large sizes. Run it on one core: taskset -c <core> bench_memset.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <type_traits>
 
 #include "gantro/gantro.hpp"
 
 namespace {
 
-constexpr std::int64_t bytes = std::int64_t{64} << 20;
+using namespace gantro;
 
-template <class T> gantro::owned_array<T, 1>& buffer() {
-  static gantro::owned_array<T, 1> a = [] {
-    gantro::owned_array<T, 1> b;
-    b.allocate({bytes / static_cast<std::int64_t>(sizeof(T))});
-    std::memset(static_cast<void*>(b.data()), 1, bytes);  // fault every page in
-    return b;
-  }();
-  return a;
-}
+constexpr std::int64_t MiB = std::int64_t{1} << 20;
 
-// Fills with 4.0, whose bytes differ, or with 0.0, whose bytes memset stores.
-void BM_gantro_memset_h_r1d(benchmark::State& state) {
-  auto& a = buffer<double>();
-  const double v = state.range(0) == 0 ? 0.0 : 4.0;
-  for (auto _ : state) {
-    gantro::gantro_memset_h(a, v);
-    benchmark::ClobberMemory();
+// One page-touched buffer of the largest size asked for, reused by every
+// benchmark; from malloc, so that it starts where a user's array would.
+unsigned char* buffer(std::int64_t bytes) {
+  static unsigned char* p = nullptr;
+  static std::int64_t have = 0;
+  if (have < bytes) {
+    std::free(p);
+    p = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(bytes)));
+    if (p == nullptr) std::abort();
+    std::memset(p, 1, static_cast<std::size_t>(bytes));
+    have = bytes;
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  return p;
 }
 
-void BM_gantro_memset_d_r3d(benchmark::State& state) {
-  auto& a = buffer<double>();
-  const gantro::array_view<double, 3> v(a.data(), {1024, 1024, bytes / 8 / (1024 * 1024)});
-  for (auto _ : state) {
-    gantro::gantro_memset_d(v, 4.0);
-    benchmark::ClobberMemory();
+// The value of type T that is not one repeated byte.
+template <class T> T mixed_value() {
+  if constexpr (std::is_same_v<T, logical4>) {
+    return logical4(true);
+  } else if constexpr (std::is_integral_v<T>) {
+    return T(7);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return T(1.5);
+  } else {
+    return T(1, 2);
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void BM_gantro_memset_h_c1d(benchmark::State& state) {
-  auto& a = buffer<std::complex<double>>();
-  for (auto _ : state) {
-    gantro::gantro_memset_h(a, {1.0, 2.0});
+template <class T> const char* type_name() {
+  if constexpr (std::is_same_v<T, float>) return "sp_r";
+  if constexpr (std::is_same_v<T, double>) return "dp_r";
+  if constexpr (std::is_same_v<T, std::complex<float>>) return "sp_c";
+  if constexpr (std::is_same_v<T, std::complex<double>>) return "dp_c";
+  if constexpr (std::is_same_v<T, std::int32_t>) return "i4_i";
+  if constexpr (std::is_same_v<T, std::int64_t>) return "i8_i";
+  if constexpr (std::is_same_v<T, logical4>) return "l4_l";
+}
+
+// Times memset(p, byte, bytes) and then fill() in every iteration; the
+// reported time is the fill's.
+template <class Fill> void beside(benchmark::State& st, unsigned char* p, std::int64_t bytes, int byte, Fill fill) {
+  using clock = std::chrono::steady_clock;
+  double best_memset = std::numeric_limits<double>::infinity(), best_fill = best_memset;
+  for (auto _ : st) {
+    const auto t0 = clock::now();
+    std::memset(p, byte, static_cast<std::size_t>(bytes));
     benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-
-// memset of zero bytes, and of a byte that is not zero (the two run at
-// different speeds on some processors).
-void BM_std_memset(benchmark::State& state) {
-  auto& a = buffer<double>();
-  const int byte = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    std::memset(static_cast<void*>(a.data()), byte, bytes);
+    const auto t1 = clock::now();
+    fill();
     benchmark::ClobberMemory();
+    const auto t2 = clock::now();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    best_memset = std::min(best_memset, std::chrono::duration<double>(t1 - t0).count());
+    best_fill = std::min(best_fill, seconds);
+    st.SetIterationTime(seconds);
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  st.SetBytesProcessed(st.iterations() * bytes);
+  st.counters["fill_GBps"] = static_cast<double>(bytes) / best_fill / 1e9;
+  st.counters["memset_GBps"] = static_cast<double>(bytes) / best_memset / 1e9;
+  st.counters["vs_memset"] = best_memset / best_fill;
 }
 
-void BM_std_fill(benchmark::State& state) {
-  auto& a = buffer<double>();
-  const double v = state.range(0) == 0 ? 0.0 : 4.0;
-  for (auto _ : state) {
-    std::fill(a.data(), a.data() + a.size(), v);
+// Whole-array fill of `bytes` (argument 0); argument 1 is 0 for the value of
+// one repeated byte (all bits zero), 1 for the other. memset stores the same
+// byte, zero, for the first, and 0x40 for the second: this processor stores
+// zero bytes faster than others in memory, so the value that is not one
+// repeated byte is measured against memset of a byte other than zero.
+template <class T> void BM_fill_vs_memset(benchmark::State& st) {
+  const std::int64_t bytes = st.range(0);
+  const bool mixed = st.range(1) != 0;
+  unsigned char* p = buffer(bytes);
+  const T v = mixed ? mixed_value<T>() : T{};
+  const array_view<T, 1> a(reinterpret_cast<T*>(p), {bytes / static_cast<std::int64_t>(sizeof(T))});
+  beside(st, p, bytes, mixed ? 0x40 : 0, [&] { gantro_memset_h(a, v); });
+  st.SetLabel(std::string(type_name<T>()) + (mixed ? " mixed" : " byte"));
+}
+
+void size_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"bytes", "mixed"});
+  for (std::int64_t bytes : {MiB, 64 * MiB, 1024 * MiB})
+    for (int mixed : {0, 1}) b->Args({bytes, mixed});
+  b->UseManualTime();
+}
+
+BENCHMARK(BM_fill_vs_memset<float>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<double>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<std::complex<float>>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<std::complex<double>>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<std::int32_t>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<std::int64_t>)->Apply(size_args);
+BENCHMARK(BM_fill_vs_memset<logical4>)->Apply(size_args);
+
+// A rank-3 window of a 1 GiB-class array: dimension-1 runs of 1000 of the
+// 1024 elements of each column, every run filled as its own block, against
+// memset of the same runs. Argument: total bytes of the array.
+template <class T> void BM_window_fill_vs_memset_runs(benchmark::State& st) {
+  const std::int64_t bytes = st.range(0), e1 = 1024, w1 = 1000;
+  const std::int64_t e2 = 64, e3 = bytes / static_cast<std::int64_t>(sizeof(T)) / e1 / e2;
+  unsigned char* p = buffer(bytes);
+  const array_view<T, 3> a(reinterpret_cast<T*>(p), {e1, e2, e3});
+  const T v = mixed_value<T>();
+  using clock = std::chrono::steady_clock;
+  double best_memset = std::numeric_limits<double>::infinity(), best_fill = best_memset;
+  const std::size_t run = static_cast<std::size_t>(w1) * sizeof(T);
+  for (auto _ : st) {
+    const auto t0 = clock::now();
+    for (std::int64_t c = 0; c < e2 * e3; ++c) std::memset(static_cast<void*>(a.base + c * e1 + 13), 0x40, run);
     benchmark::ClobberMemory();
+    const auto t1 = clock::now();
+    gantro_memset_h(a, v, {.range1 = range{14, 13 + static_cast<std::int32_t>(w1)}});
+    benchmark::ClobberMemory();
+    const auto t2 = clock::now();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    best_memset = std::min(best_memset, std::chrono::duration<double>(t1 - t0).count());
+    best_fill = std::min(best_fill, seconds);
+    st.SetIterationTime(seconds);
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  const std::int64_t moved = w1 * e2 * e3 * static_cast<std::int64_t>(sizeof(T));
+  st.SetBytesProcessed(st.iterations() * moved);
+  st.counters["fill_GBps"] = static_cast<double>(moved) / best_fill / 1e9;
+  st.counters["vs_memset"] = best_memset / best_fill;
+  st.SetLabel(type_name<T>());
 }
 
-BENCHMARK(BM_std_memset)->Arg(0)->Arg(0x40);
-BENCHMARK(BM_std_fill)->Arg(0)->Arg(4);
-BENCHMARK(BM_gantro_memset_h_r1d)->Arg(0)->Arg(4);
-BENCHMARK(BM_gantro_memset_d_r3d);
-BENCHMARK(BM_gantro_memset_h_c1d);
+BENCHMARK(BM_window_fill_vs_memset_runs<double>)->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
+BENCHMARK(BM_window_fill_vs_memset_runs<std::complex<double>>)->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
+
+// A view of every second element of an array of `bytes` (argument), filled
+// with the mixed value, against a hand loop storing the same elements; each
+// iteration times the loop, then the fill.
+template <class T> void BM_stride2_fill_vs_hand_loop(benchmark::State& st) {
+  const std::int64_t bytes = st.range(0), n = bytes / static_cast<std::int64_t>(sizeof(T)) / 2;
+  T* const p = reinterpret_cast<T*>(buffer(bytes));
+  const array_view<T, 1> a(p, {n}, {2});
+  const T v = mixed_value<T>();
+  using clock = std::chrono::steady_clock;
+  double best_loop = std::numeric_limits<double>::infinity(), best_fill = best_loop;
+  for (auto _ : st) {
+    const auto t0 = clock::now();
+    for (std::int64_t i = 0; i < n; ++i) p[2 * i] = v;
+    benchmark::ClobberMemory();
+    const auto t1 = clock::now();
+    gantro_memset_h(a, v);
+    benchmark::ClobberMemory();
+    const auto t2 = clock::now();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    best_loop = std::min(best_loop, std::chrono::duration<double>(t1 - t0).count());
+    best_fill = std::min(best_fill, seconds);
+    st.SetIterationTime(seconds);
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+  st.counters["vs_hand_loop"] = best_loop / best_fill;
+  st.SetLabel(type_name<T>());
+}
+
+void stride_args(benchmark::internal::Benchmark* b) {
+  b->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
+}
+
+BENCHMARK(BM_stride2_fill_vs_hand_loop<float>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<double>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<float>>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<double>>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int32_t>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int64_t>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<logical4>)->Apply(stride_args);
 
 }  // namespace
 

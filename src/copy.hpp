@@ -32,19 +32,20 @@ namespace gantro::detail {
 // when it moves as one block, with stores that bypass the cache: the
 // destination would not stay cached anyway, and these stores spare reading
 // each destination line before it is overwritten, which otherwise costs a
-// third of the bandwidth when runs are short. Runs of stream_run_max bytes or
-// more, within a copy that moves run by run, go to memcpy, which makes that
-// choice itself. A whole box is streamed here instead: memcpy bypasses the
-// cache only above a size derived from the cache size the processor reports,
-// and a virtual machine can report ten times the real one, which leaves
-// blocks of a hundred MiB and more going through the cache.
+// third of the bandwidth when runs are short. Long runs stream too: memcpy
+// bypasses the cache only for a single call above a size derived from the
+// cache size the C library reads from the processor (270 MiB on the machine
+// this was measured on, whose virtual processor reports the whole host's
+// 384 MiB for a core whose cache is 32 MiB), so runs of a MiB and more handed
+// to memcpy went through the cache at half the streaming speed. 8 MiB is a
+// quarter of that core's cache: a copy holds its source and its destination,
+// and at 8 MiB streaming was measured faster than memcpy already.
 inline constexpr std::size_t stream_threshold = std::size_t{8} << 20;
 inline constexpr std::size_t stream_run_min = 256;
-inline constexpr std::size_t stream_run_max = std::size_t{1} << 20;
 
 inline bool use_stream(std::size_t total_bytes, std::size_t run_bytes) noexcept {
 #if defined(__SSE2__)
-  return total_bytes >= stream_threshold && run_bytes >= stream_run_min && run_bytes < stream_run_max;
+  return total_bytes >= stream_threshold && run_bytes >= stream_run_min;
 #else
   (void)total_bytes;
   (void)run_bytes;

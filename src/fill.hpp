@@ -2,52 +2,75 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "cache_size.hpp"
 #include "gantro/arrays.hpp"
+#include "kernel_isa.hpp"
+#include "kernel_lanes.hpp"
 #include "walk.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace gantro::detail {
 
-// Windows at least this large are filled with non-temporal stores: they do not
-// fit in cache anyway, and streaming saves reading every line before writing
-// it, which halves the memory traffic.
-inline constexpr std::size_t streaming_fill_bytes = std::size_t{8} << 20;
+// Fills of more bytes than this in all store with non-temporal stores: they
+// would not stay in the cache anyway, and streaming spares reading every line
+// before it is overwritten, which otherwise halves the bandwidth. Half the
+// last-level cache, the system's report read once: on the machine this was
+// measured on (32 MiB reported), plain stores keep memset's speed up to about
+// 12 MiB and fall below the streaming stores at about 16 MiB. 8 MiB where the
+// system reports no cache. The tests set it to reach both paths with small
+// arrays.
+inline std::atomic<std::size_t>& streaming_fill_bytes() noexcept {
+  static std::atomic<std::size_t> bytes{[] {
+    const std::size_t cache = last_level_cache_bytes();
+    return cache > 0 ? cache / 2 : std::size_t{8} << 20;
+  }()};
+  return bytes;
+}
 
-// Stores n copies of `v` at p, p + s, p + 2s, ...
-template <class T> inline void fill_run(T* p, std::int64_t n, std::int64_t s, const T& v) noexcept {
-  if (s == 1) {
-    for (std::int64_t i = 0; i < n; ++i) move_bits(p + i, &v);
+// Runs shorter than this never stream: a streaming store of part of a line
+// costs more than the read it saves.
+inline constexpr std::size_t streaming_fill_run_min = 256;
+
+// The byte pattern of a fill: the value's bytes repeated over 64 bytes (two
+// lanes of the widest stores), which every element size divides.
+template <class T> struct fill_pattern {
+  static_assert(64 % sizeof(T) == 0);
+  alignas(64) unsigned char bytes[64];
+  explicit fill_pattern(const T& v) noexcept {
+    for (std::size_t i = 0; i < sizeof bytes; i += sizeof(T)) std::memcpy(bytes + i, &v, sizeof(T));
+  }
+};
+
+// One unit-stride run of n bytes, in the lanes of instruction set `isa`.
+inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pattern, bool stream,
+                       vector_isa isa) noexcept {
+  if (isa == vector_isa::avx2) {
+    fill_lanes_avx2(b, n, pattern, stream);
+  } else if (stream) {
+    fill_lanes<16, true>(b, n, pattern);
   } else {
-    for (std::int64_t i = 0; i < n; ++i) move_bits(p + i * s, &v);
+    fill_lanes<16, false>(b, n, pattern);
   }
 }
 
-#if defined(__SSE2__)
-// Stores n contiguous copies of `v` at p with non-temporal 16-byte stores.
-// The element size divides 16, so the byte pattern repeats every 16 bytes
-// from any element boundary; the unaligned head and the tail are written as
-// plain bytes of the same pattern. The caller issues the fence.
-template <class T> inline void stream_run(T* p, std::int64_t n, const T& v) noexcept {
-  static_assert(16 % sizeof(T) == 0);
-  unsigned char pattern[32];
-  for (std::size_t i = 0; i < sizeof pattern; i += sizeof(T)) std::memcpy(pattern + i, &v, sizeof(T));
-  auto* b = reinterpret_cast<unsigned char*>(p);
-  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-  const std::size_t head = std::min<std::size_t>(-reinterpret_cast<std::uintptr_t>(b) & 15u, bytes);
-  std::memcpy(b, pattern, head);
-  b += head;
-  bytes -= head;
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + head));
-  for (; bytes >= 16; bytes -= 16, b += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(b), x);
-  std::memcpy(b, pattern + head, bytes);
+// Stores n copies of `v` at p, p + s, p + 2s, ... (s other than 1), four a
+// step: one store a step leaves the loop's own instructions as the limit.
+// `v` is taken by value so that it stays in a register: through a reference
+// it would be read again after every store, which might have changed it.
+template <class T> inline void fill_strided(T* p, std::int64_t n, std::int64_t s, T v) noexcept {
+  std::int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    move_bits(p + i * s, &v);
+    move_bits(p + (i + 1) * s, &v);
+    move_bits(p + (i + 2) * s, &v);
+    move_bits(p + (i + 3) * s, &v);
+  }
+  for (; i < n; ++i) move_bits(p + i * s, &v);
 }
-#endif
 
 // The byte every byte of `v` holds, or -1 when they differ.
 template <class T> inline int uniform_byte(const T& v) noexcept {
@@ -58,6 +81,10 @@ template <class T> inline int uniform_byte(const T& v) noexcept {
   return b[0];
 }
 
+// The fill of box `w` of `out` with `val`. Runs with unit stride go as
+// blocks: memset when the value is one repeated byte, else the lane loop of
+// the chosen instruction set, streaming when the whole fill is larger than
+// streaming_fill_bytes(); runs of any other stride element by element.
 template <class T, int N> void fill(array_view<T, N> out, const T& val, const window<N>& w) noexcept {
   const auto b = window_box(w, out.extent);
   if (!b) return;
@@ -66,24 +93,26 @@ template <class T, int N> void fill(array_view<T, N> out, const T& val, const wi
   const std::int64_t n1 = b->count[0], s1 = out.stride[0];
   const std::array<std::array<std::int64_t, N>, 1> stride{out.stride};
   const std::array<std::int64_t, 1> start{offset_of<N>(b->first, out.stride)};
-  // A value of one repeated byte (zero, typically) is what memset stores.
-  if (const int byte = uniform_byte(v); s1 == 1 && byte >= 0) {
-    const std::size_t run_bytes = static_cast<std::size_t>(n1) * sizeof(T);
-    for_each_run<N, 1>(b->count, stride, start, [&](const std::array<std::int64_t, 1>& off) {
-      std::memset(static_cast<void*>(out.base + off[0]), byte, run_bytes);
-    });
+  auto each_run = [&](auto run) {
+    for_each_run<N, 1>(b->count, stride, start, [&](const std::array<std::int64_t, 1>& off) { run(out.base + off[0]); });
+  };
+  if (s1 != 1) {
+    each_run([&](T* p) { fill_strided(p, n1, s1, v); });
     return;
   }
+  const std::size_t run_bytes = static_cast<std::size_t>(n1) * sizeof(T);
+  if (const int byte = uniform_byte(v); byte >= 0) {
+    each_run([&](T* p) { std::memset(static_cast<void*>(p), byte, run_bytes); });
+    return;
+  }
+  const fill_pattern<T> pattern(v);
+  const bool stream = run_bytes >= streaming_fill_run_min &&
+                      box_size(*b).value_or(SIZE_MAX) >= streaming_fill_bytes().load(std::memory_order_relaxed) / sizeof(T);
+  const vector_isa isa = kernel_isa();
+  each_run([&](T* p) { fill_bytes(reinterpret_cast<unsigned char*>(p), run_bytes, pattern.bytes, stream, isa); });
 #if defined(__SSE2__)
-  if (s1 == 1 && box_size(*b).value_or(SIZE_MAX) >= streaming_fill_bytes / sizeof(T)) {
-    for_each_run<N, 1>(b->count, stride, start,
-                       [&](const std::array<std::int64_t, 1>& off) { stream_run(out.base + off[0], n1, v); });
-    _mm_sfence();
-    return;
-  }
+  if (stream) _mm_sfence();
 #endif
-  for_each_run<N, 1>(b->count, stride, start,
-                     [&](const std::array<std::int64_t, 1>& off) { fill_run(out.base + off[0], n1, s1, v); });
 }
 
 }  // namespace gantro::detail

@@ -1,6 +1,6 @@
-// The AVX2 versions of the kernels' lane loops. This file alone is built with
-// AVX2 (and without fused multiply-add); its code runs only where the
-// processor has AVX2 (kernel_isa.cpp).
+// The AVX2 versions of the kernels' and the fill's lane loops. This file
+// alone is built with AVX2 (and without fused multiply-add); its code runs
+// only where the processor has AVX2 (kernel_isa.cpp).
 #include "kernel_isa.hpp"
 #include "kernel_lanes.hpp"
 
@@ -21,5 +21,14 @@ template std::int64_t addscal_lanes_avx2(std::complex<float>*, const std::comple
                                          const cplx<float>&) noexcept;
 template std::int64_t addscal_lanes_avx2(std::complex<double>*, const std::complex<double>*, std::int64_t,
                                          const cplx<double>&) noexcept;
+
+// 32-byte lanes; the pattern holds 64 bytes.
+void fill_lanes_avx2(unsigned char* b, std::size_t n, const unsigned char* pattern, bool stream) noexcept {
+  if (stream) {
+    fill_lanes<32, true>(b, n, pattern);
+  } else {
+    fill_lanes<32, false>(b, n, pattern);
+  }
+}
 
 }  // namespace gantro::detail

@@ -189,20 +189,6 @@ template <class F, class G>
                                        << bits_equal(actual(first), expected(first)).message();
 }
 
-// Runs `body` once with the kernels set to each vector instruction set that
-// this build and machine can run, then restores the one they had.
-template <class F> void for_each_kernel_isa(F body) {
-  using detail::vector_isa;
-  const vector_isa before = detail::kernel_isa();
-  for (const vector_isa isa : {vector_isa::baseline, vector_isa::avx2}) {
-    if (!detail::kernel_isa_available(isa)) continue;
-    detail::set_kernel_isa(isa);
-    SCOPED_TRACE(isa == vector_isa::avx2 ? "AVX2 lanes" : "baseline lanes");
-    body();
-  }
-  detail::set_kernel_isa(before);
-}
-
 // The reference above describes x86; elsewhere the tests that use it are
 // skipped.
 inline constexpr bool reference_nan_rule_holds =

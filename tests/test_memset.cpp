@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "fill.hpp"
 #include "gantro/gantro.hpp"
 #include "test_util.hpp"
 
@@ -193,9 +194,10 @@ TEST(Fill, StoresEveryBit) {
   }
 }
 
-// Windows of several MiB take the streaming path, and values of one repeated
-// byte the memset path: both must store the same bits as the element loop,
-// with unaligned starts and ends and nothing written outside the window.
+// Windows of several MiB (which stream where the system's threshold lies
+// below 9 MiB), and values of one repeated byte (the memset path): both must
+// store the same bits as the element loop, with unaligned starts and ends and
+// nothing written outside the window.
 template <class T> void large_fill(const T& v, std::size_t misalign) {
   const std::int64_t n = (std::int64_t{9} << 20) / static_cast<std::int64_t>(sizeof(T)) + 3;
   std::vector<unsigned char> mem((n + 4) * sizeof(T) + 16, 0xA5);
@@ -220,6 +222,156 @@ TEST(Fill, LargeWindowsStoreEveryBit) {
   large_fill<std::complex<double>>({3.0, 4.0}, 0);
   large_fill<std::int32_t>(-1, 12);  // one repeated byte
   large_fill<double>(0.0, 8);
+}
+
+// --- The lane loops. Every unit-stride run of a value that is not one
+// repeated byte goes through them: in lanes of the baseline's 16 bytes or of
+// AVX2's 32, with plain stores or with streaming stores. The tests below run
+// each instruction set this machine has, each with the streaming threshold
+// set so that the fill streams (every run of 256 bytes or more) and so that it
+// never does, over runs that start at every offset within two lanes that the
+// element's alignment allows and that end anywhere within the lanes.
+
+// Sets the fill's streaming threshold while it lives.
+class streaming_threshold {
+ public:
+  explicit streaming_threshold(std::size_t bytes) : before_(detail::streaming_fill_bytes().load()) {
+    detail::streaming_fill_bytes().store(bytes);
+  }
+  streaming_threshold(const streaming_threshold&) = delete;
+  streaming_threshold& operator=(const streaming_threshold&) = delete;
+  ~streaming_threshold() { detail::streaming_fill_bytes().store(before_); }
+
+ private:
+  std::size_t before_;
+};
+
+// Runs body() with every lane loop: each instruction set, plain and
+// streaming.
+template <class F> void for_each_fill_path(F body) {
+  testing::for_each_kernel_isa([&] {
+    for (const bool stream : {false, true}) {
+      streaming_threshold t(stream ? 0 : SIZE_MAX);
+      SCOPED_TRACE(stream ? "streaming stores" : "plain stores");
+      body();
+    }
+  });
+}
+
+// Values whose bytes differ, with the bits that a fill through floating-point
+// registers or a normalising store would lose: NaN payloads, negative zeros,
+// a logical that is neither true nor false, the two halves of a 64-bit
+// integer, and complex values whose two parts differ.
+template <class T> T odd_bits_value() {
+  auto from = [](auto bits) {
+    T v;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(static_cast<void*>(&v), &bits, sizeof v);
+    return v;
+  };
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, logical4>) {
+    return from(std::uint32_t{0xffa01234u});  // a float NaN with a payload and the sign set
+  } else if constexpr (sizeof(T) == 8) {
+    return from(std::array<std::uint32_t, 2>{0x00000001u, 0x7ff40000u});  // signalling NaN; lo != hi
+  } else {
+    // (-0.0, NaN with a payload)
+    return from(std::array<std::uint64_t, 2>{0x8000000000000000u, 0x7ff8000000abcdefu});
+  }
+}
+
+// Fills n elements from byte offset `at` of a sentinel-filled buffer that
+// starts on a 64-byte boundary, through a rank-1 view, and checks every byte
+// of the buffer: the run holds the value's bytes, everything else is
+// untouched.
+template <class T>
+::testing::AssertionResult fills_exactly(std::vector<unsigned char>& mem, std::size_t at, std::int64_t n, const T& v) {
+  constexpr unsigned char guard = 0xA5;
+  std::fill(mem.begin(), mem.end(), guard);
+  unsigned char* base = mem.data() + (64 - reinterpret_cast<std::uintptr_t>(mem.data()) % 64) % 64;
+  gantro_memset_h(array_view<T, 1>(reinterpret_cast<T*>(base + at), {n}), v);
+  unsigned char value[sizeof(T)];
+  std::memcpy(value, &v, sizeof(T));
+  const std::size_t end = at + static_cast<std::size_t>(n) * sizeof(T);
+  for (std::size_t i = 0; base + i < mem.data() + mem.size(); ++i) {
+    const unsigned char want = i >= at && i < end ? value[(i - at) % sizeof(T)] : guard;
+    if (base[i] != want)
+      return ::testing::AssertionFailure() << n << " elements from byte " << at << ": byte " << i << " is "
+                                           << int{base[i]} << ", not " << int{want};
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TYPED_TEST(FillTyped, EveryLaneLoopStoresExactlyTheRun) {
+  using T = TypeParam;
+  const T v = odd_bits_value<T>();
+  ASSERT_LT(detail::uniform_byte(v), 0);
+  // Runs up to 10 lanes of 32 bytes and a part: the head, four lanes a step,
+  // single lanes and the tail all occur, and from 256 bytes on the streaming
+  // path takes them.
+  static_assert(detail::streaming_fill_run_min < 10 * 32);
+  const std::int64_t longest = (10 * 32 + 24) / static_cast<std::int64_t>(sizeof(T));
+  std::vector<unsigned char> mem(64 + 64 + static_cast<std::size_t>(longest) * sizeof(T) + 64);
+  for_each_fill_path([&] {
+    for (std::size_t at = 0; at < 64; at += alignof(T))
+      for (std::int64_t n = 1; n <= longest; ++n) ASSERT_TRUE(fills_exactly(mem, at, n, v));
+  });
+}
+
+// A rank-3 interior window over a sentinel buffer, every run starting off a
+// lane boundary: the runs take the lane loops one by one, and exactly the
+// window changes.
+TYPED_TEST(FillTyped, InteriorWindowOfEveryLaneLoop) {
+  using T = TypeParam;
+  const T v = odd_bits_value<T>();
+  constexpr std::int64_t e1 = 150, e2 = 4, e3 = 3;
+  for_each_fill_path([&] {
+    std::vector<T> mem = testing::sentinel_buffer<T>(e1 * e2 * e3);
+    gantro_memset_d(array_view<T, 3>(mem.data(), {e1, e2, e3}), v,
+                    {.range1 = range{2, 148}, .range2 = range{2, 3}, .range3 = range{2, 2}});
+    for (std::int64_t i = 0; i < e1 * e2 * e3; ++i) {
+      const std::int64_t p1 = i % e1 + 1, p2 = i / e1 % e2 + 1, p3 = i / (e1 * e2) + 1;
+      const bool in = p1 >= 2 && p1 <= 148 && p2 >= 2 && p2 <= 3 && p3 == 2;
+      ASSERT_TRUE(bits_equal(mem[i], in ? v : testing::sentinel<T>())) << "element " << i;
+    }
+  });
+}
+
+// A value of one repeated byte goes to memset on every path, with the same
+// bits and bounds.
+TEST(Fill, ValueOfOneRepeatedByteOnEveryPath) {
+  for_each_fill_path([&] {
+    std::vector<logical4> l(300, logical4::from_bits(-1));
+    gantro_memset_h(array_view<logical4, 1>(l.data() + 1, {298}), logical4::from_bits(0x5a5a5a5a));
+    for (std::size_t i = 0; i < l.size(); ++i) ASSERT_EQ(l[i].bits, i == 0 || i == 299 ? -1 : 0x5a5a5a5a) << i;
+  });
+}
+
+// A build for x86-64 has the AVX2 fill, and a processor with AVX2 gets it.
+TEST(Fill, AvxLanesWhereTheProcessorHasThem) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the processor has no AVX2";
+  EXPECT_EQ(detail::kernel_isa(), detail::vector_isa::avx2);
+#else
+  GTEST_SKIP() << "not x86-64";
+#endif
+}
+
+// Strided runs: stride 2 and others, forwards and backwards, every element
+// size, over a sentinel buffer.
+TYPED_TEST(FillTyped, StridedRunsOfEveryStep) {
+  using T = TypeParam;
+  const T v = odd_bits_value<T>();
+  for (const std::int64_t s : {2, 3, -2}) {
+    std::vector<T> mem = testing::sentinel_buffer<T>(100);
+    T* first = s > 0 ? mem.data() + 1 : mem.data() + 98;
+    gantro_memset_h(array_view<T, 1>(first, {30}, {s}), v);
+    for (std::int64_t i = 0; i < 100; ++i) {
+      const std::int64_t d = i - (first - mem.data());
+      const bool in = d % s == 0 && d / s >= 0 && d / s < 30;
+      ASSERT_TRUE(bits_equal(mem[i], in ? v : testing::sentinel<T>())) << "stride " << s << ", element " << i;
+    }
+  }
 }
 
 TEST(Fill, BothFamiliesLeaveTheSameMemory) {
