@@ -3,47 +3,45 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <initializer_list>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 namespace gantro::detail {
 namespace {
 
-// The first line of a small text file, without its newline; false when the
-// file cannot be read.
-bool read_line(const char* path, char* line, int size) noexcept {
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return false;
-  const bool ok = std::fgets(line, size, f) != nullptr;
-  std::fclose(f);
-  if (ok) line[std::strcspn(line, "\n")] = '\0';
-  return ok;
-}
-
-// The largest data or unified cache of the kernel's report for cpu0, with
-// the highest level; 0 when there is none.
-std::size_t kernel_report() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+// The largest data or unified cache of the highest level in the processor's
+// deterministic cache parameters: leaf 4 on Intel, 0x8000001D on AMD (the
+// same layout; the other vendor's leaf reads as no cache at all). Each
+// subleaf describes one cache: type in EAX bits 0-4 (0: no more caches,
+// 1 data, 2 instruction, 3 unified), level in bits 5-7; ways, partitions and
+// line size less one in EBX bits 22-31, 12-21 and 0-11; sets less one in ECX.
+// 0 when the processor describes none.
+std::size_t processor_report() noexcept {
   std::size_t best = 0;
-  int best_level = 0;
-  for (int index = 0; index < 16; ++index) {
-    char path[96], level[32], type[32], size[32];
-    auto field = [&](const char* name, char* out) {
-      std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu0/cache/index%d/%s", index, name);
-      return read_line(path, out, sizeof level);
-    };
-    if (!field("level", level) || !field("type", type) || !field("size", size)) break;
-    if (std::strcmp(type, "Data") != 0 && std::strcmp(type, "Unified") != 0) continue;
-    // The size reads as "32768K" (or "32M").
-    unsigned long long n = 0;
-    char unit = '\0';
-    if (std::sscanf(size, "%llu%c", &n, &unit) < 1) continue;
-    const std::size_t bytes = static_cast<std::size_t>(n) << (unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0);
-    const int l = std::atoi(level);
-    if (l > best_level || (l == best_level && bytes > best)) best = bytes, best_level = l;
+  unsigned best_level = 0;
+  for (const unsigned leaf : {4u, 0x8000001Du}) {
+    if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) continue;
+    for (unsigned index = 0; index < 16; ++index) {
+      unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+      __cpuid_count(leaf, index, eax, ebx, ecx, edx);
+      const unsigned type = eax & 0x1fu, level = (eax >> 5) & 0x7u;
+      if (type == 0) break;
+      if (type == 2) continue;
+      const std::size_t bytes = std::size_t{(ebx >> 22) + 1} * (((ebx >> 12) & 0x3ffu) + 1) * ((ebx & 0xfffu) + 1) *
+                                (std::size_t{ecx} + 1);
+      if (level > best_level || (level == best_level && bytes > best)) best = bytes, best_level = level;
+    }
+    if (best > 0) break;
   }
   return best;
 }
+#else
+std::size_t processor_report() noexcept { return 0; }
+#endif
 
 std::size_t library_report() noexcept {
   long n = 0;
@@ -60,8 +58,8 @@ std::size_t library_report() noexcept {
 
 std::size_t last_level_cache_bytes() noexcept {
   static const std::size_t bytes = [] {
-    const std::size_t k = kernel_report();
-    return k > 0 ? k : library_report();
+    const std::size_t p = processor_report();
+    return p > 0 ? p : library_report();
   }();
   return bytes;
 }

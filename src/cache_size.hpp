@@ -1,18 +1,17 @@
-// The size of the last-level cache, as the system reports it.
+// The size of the last-level cache, as the processor reports it.
 #pragma once
 
 #include <cstddef>
 
 namespace gantro::detail {
 
-// Bytes of the largest data cache that the first processor's cores fill
-// into, read once: the kernel's report (Linux's /sys/devices/system/cpu/cpu0/
-// cache), else the C library's (sysconf); 0 when neither reports one. The
-// kernel's report is taken first because it describes the caches that the
-// processor's cache topology gives this core, while the C library's comes
-// from an older processor query that a virtual machine may answer with the
-// whole host's cache (here 384 MiB for a core whose last-level cache is
-// 32 MiB).
+// Bytes of the largest cache of the highest level that this core's data
+// goes through, read once: the processor's deterministic cache parameters
+// (the query the operating system's own cache report is made from), else the
+// C library's figure (sysconf); 0 when neither reports one. The processor's
+// parameters come first because the C library may take its figure from an
+// older query that describes the whole package: on an AMD EPYC guest it
+// reports 384 MiB of L3 for a core whose L3 is 32 MiB.
 std::size_t last_level_cache_bytes() noexcept;
 
 }  // namespace gantro::detail

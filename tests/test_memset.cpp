@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <limits>
 #include <vector>
 
+#include "cache_size.hpp"
 #include "fill.hpp"
 #include "gantro/gantro.hpp"
 #include "test_util.hpp"
@@ -380,6 +383,29 @@ TEST(Fill, BothFamiliesLeaveTheSameMemory) {
   gantro_memset_d(array_view<std::complex<double>, 2>(a.data(), {4, 5}, {2, 8}), {3, 4}, w);
   gantro_memset_h(array_view<std::complex<double>, 2>(b.data(), {4, 5}, {2, 8}), {3, 4}, w);
   EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size()), 0);
+}
+
+// The cache size that sets where fills start to stream is the operating
+// system's figure for this core (Linux: the largest data or unified cache of
+// the highest level of cpu0), which both take from the processor; the C
+// library's figure can be the whole package's.
+TEST(Fill, CacheSizeIsTheOperatingSystemsFigure) {
+  std::size_t expected = 0;
+  int expected_level = 0;
+  for (int index = 0;; ++index) {
+    const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+    std::ifstream level_file(dir + "level"), type_file(dir + "type"), size_file(dir + "size");
+    int level = 0;
+    std::string type, size;
+    if (!(level_file >> level) || !(type_file >> type) || !(size_file >> size)) break;
+    if (type == "Instruction") continue;
+    std::size_t bytes = std::stoull(size);
+    if (size.back() == 'K') bytes <<= 10;
+    if (size.back() == 'M') bytes <<= 20;
+    if (level > expected_level || (level == expected_level && bytes > expected)) expected = bytes, expected_level = level;
+  }
+  if (expected == 0) GTEST_SKIP() << "no cache report from the operating system";
+  EXPECT_EQ(detail::last_level_cache_bytes(), expected);
 }
 
 }  // namespace
