@@ -1,12 +1,13 @@
 // Fills: every member by family name, windows, empty windows, strided and
-// reversed views, and bit-exact stores.
+// reversed views, bit-exact stores on every lane loop, and the cache size
+// that decides where fills stream.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "cache_size.hpp"
