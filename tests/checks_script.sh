@@ -78,6 +78,32 @@ ran probe_mapping
 
 checks: 8 of 8 check programs passed'
 
+# The output of a run in which the large programs run smaller, all passing:
+# scaled <what limits them> <dimension 4 of the 8.8 GB programs> <that of
+# probe_memset, or - for its default run>.
+scaled() {
+  local limit=$1 d4=$2 d4_memset=$3 probe args bytes
+  for probe in probe_buffer probe_memcpy probe_memcpy_async probe_memset probe_pinned probe_linalg \
+               probe_malloc probe_mapping; do
+    case $probe:$d4_memset in
+      probe_memcpy:* | probe_memcpy_async:*) args="--dims 100,100,100,$d4" bytes="8.8 GB" ;;
+      probe_malloc:* | probe_mapping:*) args="--dims 100,100,100,$d4 --bounds 1,100,1,100,1,100,1,$d4" bytes="8.8 GB" ;;
+      probe_memset:-) args= ;;
+      probe_memset:*) args="--dims 100,100,100,$d4_memset" bytes="6.4 GB" ;;
+      *) args= ;;
+    esac
+    if [ -n "$args" ]; then
+      echo "== $probe: a default run holds $bytes and $limit; running it with $args instead"
+      echo "ran $probe $args"
+    else
+      echo "== $probe"
+      echo "ran $probe"
+    fi
+  done
+  echo
+  echo "checks: 8 of 8 check programs passed"
+}
+
 # Plenty of memory (24 GB), no cgroup limit: every program at its defaults.
 meminfo 24000000
 cgroup "0::/"
@@ -112,53 +138,14 @@ END
 meminfo 9023438
 check "MemAvailable just enough" 0 <<< "$everything_runs"
 meminfo 9023437
-check "MemAvailable 1 kB short" 0 <<'END'
-== probe_buffer
-ran probe_buffer
-== probe_memcpy: a default run holds 8.8 GB and only 9.2 GB of memory are available; running it with --dims 100,100,100,94 instead
-ran probe_memcpy --dims 100,100,100,94
-== probe_memcpy_async: a default run holds 8.8 GB and only 9.2 GB of memory are available; running it with --dims 100,100,100,94 instead
-ran probe_memcpy_async --dims 100,100,100,94
-== probe_memset
-ran probe_memset
-== probe_pinned
-ran probe_pinned
-== probe_linalg
-ran probe_linalg
-== probe_malloc: a default run holds 8.8 GB and only 9.2 GB of memory are available; running it with --dims 100,100,100,94 --bounds 1,100,1,100,1,100,1,94 instead
-ran probe_malloc --dims 100,100,100,94 --bounds 1,100,1,100,1,100,1,94
-== probe_mapping: a default run holds 8.8 GB and only 9.2 GB of memory are available; running it with --dims 100,100,100,94 --bounds 1,100,1,100,1,100,1,94 instead
-ran probe_mapping --dims 100,100,100,94 --bounds 1,100,1,100,1,100,1,94
-
-checks: 8 of 8 check programs passed
-END
+check "MemAvailable 1 kB short" 0 < <(scaled "only 9.2 GB of memory are available" 94 -)
 
 # A cgroup limit of 4 GB of which 1 GB is used leaves 3.0 GB: the same
 # decision, naming the limit, whether it is cgroup v2's memory.max of the
 # script's own cgroup or of one above it, v1's memory.limit_in_bytes of a
 # cgroup above it, or v1's at the root of a container that mounts its own
 # cgroup there.
-capped=$(cat <<'END'
-== probe_buffer
-ran probe_buffer
-== probe_memcpy: a default run holds 8.8 GB and the container's memory limit leaves only 3.0 GB; running it with --dims 100,100,100,30 instead
-ran probe_memcpy --dims 100,100,100,30
-== probe_memcpy_async: a default run holds 8.8 GB and the container's memory limit leaves only 3.0 GB; running it with --dims 100,100,100,30 instead
-ran probe_memcpy_async --dims 100,100,100,30
-== probe_memset: a default run holds 6.4 GB and the container's memory limit leaves only 3.0 GB; running it with --dims 100,100,100,42 instead
-ran probe_memset --dims 100,100,100,42
-== probe_pinned
-ran probe_pinned
-== probe_linalg
-ran probe_linalg
-== probe_malloc: a default run holds 8.8 GB and the container's memory limit leaves only 3.0 GB; running it with --dims 100,100,100,30 --bounds 1,100,1,100,1,100,1,30 instead
-ran probe_malloc --dims 100,100,100,30 --bounds 1,100,1,100,1,100,1,30
-== probe_mapping: a default run holds 8.8 GB and the container's memory limit leaves only 3.0 GB; running it with --dims 100,100,100,30 --bounds 1,100,1,100,1,100,1,30 instead
-ran probe_mapping --dims 100,100,100,30 --bounds 1,100,1,100,1,100,1,30
-
-checks: 8 of 8 check programs passed
-END
-)
+capped=$(scaled "the container's memory limit leaves only 3.0 GB" 30 42)
 meminfo 24000000
 cgroup "0::/ci/job" ci/job/memory.max 4000000000 ci/job/memory.current 1000000000
 check "cgroup v2 limit of its own" 0 <<< "$capped"
@@ -185,26 +172,7 @@ check "cgroup v1 without a limit" 0 <<< "$everything_runs"
 # under a cgroup limit that leaves 3.0 GB.
 meminfo 2000000
 cgroup "0::/ci/job" ci/job/memory.max 4000000000 ci/job/memory.current 1000000000
-check "MemAvailable under the cgroup limit" 0 <<'END'
-== probe_buffer
-ran probe_buffer
-== probe_memcpy: a default run holds 8.8 GB and only 2.0 GB of memory are available; running it with --dims 100,100,100,20 instead
-ran probe_memcpy --dims 100,100,100,20
-== probe_memcpy_async: a default run holds 8.8 GB and only 2.0 GB of memory are available; running it with --dims 100,100,100,20 instead
-ran probe_memcpy_async --dims 100,100,100,20
-== probe_memset: a default run holds 6.4 GB and only 2.0 GB of memory are available; running it with --dims 100,100,100,28 instead
-ran probe_memset --dims 100,100,100,28
-== probe_pinned
-ran probe_pinned
-== probe_linalg
-ran probe_linalg
-== probe_malloc: a default run holds 8.8 GB and only 2.0 GB of memory are available; running it with --dims 100,100,100,20 --bounds 1,100,1,100,1,100,1,20 instead
-ran probe_malloc --dims 100,100,100,20 --bounds 1,100,1,100,1,100,1,20
-== probe_mapping: a default run holds 8.8 GB and only 2.0 GB of memory are available; running it with --dims 100,100,100,20 --bounds 1,100,1,100,1,100,1,20 instead
-ran probe_mapping --dims 100,100,100,20 --bounds 1,100,1,100,1,100,1,20
-
-checks: 8 of 8 check programs passed
-END
+check "MemAvailable under the cgroup limit" 0 < <(scaled "only 2.0 GB of memory are available" 20 28)
 
 # The overall line names the programs that failed, with their status (137: a
 # program the kernel killed), and the script exits 1.
