@@ -179,26 +179,8 @@ check "MemAvailable under the cgroup limit" 0 < <(scaled "only 2.0 GB of memory 
 meminfo 24000000
 cgroup "0::/"
 export STATUS_probe_memset=1 STATUS_probe_mapping=137
-check "two programs fail" 1 <<'END'
-== probe_buffer
-ran probe_buffer
-== probe_memcpy
-ran probe_memcpy
-== probe_memcpy_async
-ran probe_memcpy_async
-== probe_memset
-ran probe_memset
-== probe_pinned
-ran probe_pinned
-== probe_linalg
-ran probe_linalg
-== probe_malloc
-ran probe_malloc
-== probe_mapping
-ran probe_mapping
-
-checks: 6 of 8 check programs passed; failed: probe_memset (status 1) probe_mapping (status 137)
-END
+check "two programs fail" 1 < <(sed '$d' <<< "$everything_runs"
+  echo "checks: 6 of 8 check programs passed; failed: probe_memset (status 1) probe_mapping (status 137)")
 unset STATUS_probe_memset STATUS_probe_mapping
 
 # Too little memory for even a fourth extent of 1 (50,000 kB): the large
