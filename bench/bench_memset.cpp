@@ -68,28 +68,28 @@ template <class T> const char* type_name() {
   if constexpr (std::is_same_v<T, logical4>) return "l4_l";
 }
 
-// Times memset(p, byte, bytes) and then fill() in every iteration; the
-// reported time is the fill's.
-template <class Fill> void beside(benchmark::State& st, unsigned char* p, std::int64_t bytes, int byte, Fill fill) {
+// The best times of reference() and of fill(), both timed in every iteration,
+// the reference first; the reported time of an iteration is the fill's.
+struct best_times {
+  double reference, fill;
+};
+template <class Reference, class Fill> best_times beside(benchmark::State& st, Reference reference, Fill fill) {
   using clock = std::chrono::steady_clock;
-  double best_memset = std::numeric_limits<double>::infinity(), best_fill = best_memset;
+  best_times best{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   for (auto _ : st) {
     const auto t0 = clock::now();
-    std::memset(p, byte, static_cast<std::size_t>(bytes));
+    reference();
     benchmark::ClobberMemory();
     const auto t1 = clock::now();
     fill();
     benchmark::ClobberMemory();
     const auto t2 = clock::now();
     const double seconds = std::chrono::duration<double>(t2 - t1).count();
-    best_memset = std::min(best_memset, std::chrono::duration<double>(t1 - t0).count());
-    best_fill = std::min(best_fill, seconds);
+    best.reference = std::min(best.reference, std::chrono::duration<double>(t1 - t0).count());
+    best.fill = std::min(best.fill, seconds);
     st.SetIterationTime(seconds);
   }
-  st.SetBytesProcessed(st.iterations() * bytes);
-  st.counters["fill_GBps"] = static_cast<double>(bytes) / best_fill / 1e9;
-  st.counters["memset_GBps"] = static_cast<double>(bytes) / best_memset / 1e9;
-  st.counters["vs_memset"] = best_memset / best_fill;
+  return best;
 }
 
 // Whole-array fill of `bytes` (argument 0); argument 1 is 0 for the value of
@@ -103,7 +103,13 @@ template <class T> void BM_fill_vs_memset(benchmark::State& st) {
   unsigned char* p = buffer(bytes);
   const T v = mixed ? mixed_value<T>() : T{};
   const array_view<T, 1> a(reinterpret_cast<T*>(p), {bytes / static_cast<std::int64_t>(sizeof(T))});
-  beside(st, p, bytes, mixed ? 0x40 : 0, [&] { gantro_memset_h(a, v); });
+  const int byte = mixed ? 0x40 : 0;
+  const best_times best = beside(
+      st, [&] { std::memset(p, byte, static_cast<std::size_t>(bytes)); }, [&] { gantro_memset_h(a, v); });
+  st.SetBytesProcessed(st.iterations() * bytes);
+  st.counters["fill_GBps"] = static_cast<double>(bytes) / best.fill / 1e9;
+  st.counters["memset_GBps"] = static_cast<double>(bytes) / best.reference / 1e9;
+  st.counters["vs_memset"] = best.reference / best.fill;
   st.SetLabel(std::string(type_name<T>()) + (mixed ? " mixed" : " byte"));
 }
 
@@ -131,26 +137,17 @@ template <class T> void BM_window_fill_vs_memset_runs(benchmark::State& st) {
   unsigned char* p = buffer(bytes);
   const array_view<T, 3> a(reinterpret_cast<T*>(p), {e1, e2, e3});
   const T v = mixed_value<T>();
-  using clock = std::chrono::steady_clock;
-  double best_memset = std::numeric_limits<double>::infinity(), best_fill = best_memset;
   const std::size_t run = static_cast<std::size_t>(w1) * sizeof(T);
-  for (auto _ : st) {
-    const auto t0 = clock::now();
-    for (std::int64_t c = 0; c < e2 * e3; ++c) std::memset(static_cast<void*>(a.base + c * e1 + 13), 0x40, run);
-    benchmark::ClobberMemory();
-    const auto t1 = clock::now();
-    gantro_memset_h(a, v, {.range1 = range{14, 13 + static_cast<std::int32_t>(w1)}});
-    benchmark::ClobberMemory();
-    const auto t2 = clock::now();
-    const double seconds = std::chrono::duration<double>(t2 - t1).count();
-    best_memset = std::min(best_memset, std::chrono::duration<double>(t1 - t0).count());
-    best_fill = std::min(best_fill, seconds);
-    st.SetIterationTime(seconds);
-  }
+  const best_times best = beside(
+      st,
+      [&] {
+        for (std::int64_t c = 0; c < e2 * e3; ++c) std::memset(static_cast<void*>(a.base + c * e1 + 13), 0x40, run);
+      },
+      [&] { gantro_memset_h(a, v, {.range1 = range{14, 13 + static_cast<std::int32_t>(w1)}}); });
   const std::int64_t moved = w1 * e2 * e3 * static_cast<std::int64_t>(sizeof(T));
   st.SetBytesProcessed(st.iterations() * moved);
-  st.counters["fill_GBps"] = static_cast<double>(moved) / best_fill / 1e9;
-  st.counters["vs_memset"] = best_memset / best_fill;
+  st.counters["fill_GBps"] = static_cast<double>(moved) / best.fill / 1e9;
+  st.counters["vs_memset"] = best.reference / best.fill;
   st.SetLabel(type_name<T>());
 }
 
@@ -165,23 +162,10 @@ template <class T> void BM_stride2_fill_vs_hand_loop(benchmark::State& st) {
   T* const p = reinterpret_cast<T*>(buffer(bytes));
   const array_view<T, 1> a(p, {n}, {2});
   const T v = mixed_value<T>();
-  using clock = std::chrono::steady_clock;
-  double best_loop = std::numeric_limits<double>::infinity(), best_fill = best_loop;
-  for (auto _ : st) {
-    const auto t0 = clock::now();
-    for (std::int64_t i = 0; i < n; ++i) p[2 * i] = v;
-    benchmark::ClobberMemory();
-    const auto t1 = clock::now();
-    gantro_memset_h(a, v);
-    benchmark::ClobberMemory();
-    const auto t2 = clock::now();
-    const double seconds = std::chrono::duration<double>(t2 - t1).count();
-    best_loop = std::min(best_loop, std::chrono::duration<double>(t1 - t0).count());
-    best_fill = std::min(best_fill, seconds);
-    st.SetIterationTime(seconds);
-  }
+  const best_times best = beside(
+      st, [&] { for (std::int64_t i = 0; i < n; ++i) p[2 * i] = v; }, [&] { gantro_memset_h(a, v); });
   st.SetItemsProcessed(st.iterations() * n);
-  st.counters["vs_hand_loop"] = best_loop / best_fill;
+  st.counters["vs_hand_loop"] = best.reference / best.fill;
   st.SetLabel(type_name<T>());
 }
 
