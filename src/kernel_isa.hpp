@@ -1,8 +1,8 @@
 // The vector instructions of the kernels' and the fill's unit-stride paths,
-// chosen at run time: the library is built for the baseline x86-64 (SSE2), and the paths
-// that have a version for AVX2 (built in a file of its own, without fused
-// multiply-add) use it where the processor and the system support it. Both
-// versions give the same bits.
+// chosen at run time: the library is built for the baseline x86-64 (SSE2),
+// and the paths that have a version for AVX2 (built in a file of its own,
+// without fused multiply-add) use it where the processor and the system
+// support it. Both versions give the same bits.
 #pragma once
 
 #include <cstddef>
