@@ -1,18 +1,12 @@
 // Faults planted in the BLAS-wrapper check program at link time. The
-// linker's --wrap option sends the program's calls of four wrappers and of
-// the two profiling calls to the functions below (named by their symbols):
-// four wrappers give wrong results, and every profiling call writes a line,
-// so that the report shows which checks fail and where each range starts
-// and stops.
+// linker's --wrap option sends the program's calls of six wrappers to the
+// functions below (named by their symbols), which give wrong results, so
+// that the report shows which checks fail.
 #include <complex>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
-#include <optional>
-#include <string_view>
 
 #include "gantro/gantro_linalg.hpp"
-#include "gantro/myprof.hpp"
 
 namespace gantro {
 
@@ -22,8 +16,6 @@ namespace gantro {
 #define GANTRO_DGEMM_ "_ZN6gantro13dev_dgemm_gpuEcciiidNS_10array_viewIKdLi2EEEiS2_idNS0_IdLi2EEEi"
 #define GANTRO_SAXPY_ "_ZN6gantro13dev_saxpy_gpuEifNS_10array_viewIKfLi1EEEiNS0_IfLi1EEEi"
 #define GANTRO_ZGEMV_ "_ZN6gantro13dev_zgemv_gpuEciiSt7complexIdENS_10array_viewIKS1_Li2EEEiNS2_IS3_Li1EEEiS1_NS2_IS1_Li1EEEi"
-#define GANTRO_START_ "_ZN6gantro6myprof10start_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
-#define GANTRO_STOP_ "_ZN6gantro6myprof9stop_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE"
 
 float nan_sdot(std::int32_t, array_view<const float, 1>, std::int32_t, array_view<const float, 1>,
                std::int32_t) asm("__wrap_" GANTRO_SDOT_);
@@ -48,10 +40,6 @@ void real_zgemv(char, std::int32_t, std::int32_t, zd, array_view<const zd, 2>, s
                 array_view<const zd, 1>, std::int32_t, zd, array_view<zd, 1>, std::int32_t) asm("__real_" GANTRO_ZGEMV_);
 void last_off_zgemv(char, std::int32_t, std::int32_t, zd, array_view<const zd, 2>, std::int32_t,
                     array_view<const zd, 1>, std::int32_t, zd, array_view<zd, 1>, std::int32_t) asm("__wrap_" GANTRO_ZGEMV_);
-void real_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_START_);
-void traced_start(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" GANTRO_START_);
-void real_stop(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" GANTRO_STOP_);
-void traced_stop(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" GANTRO_STOP_);
 
 // A result that is not a number.
 float nan_sdot(std::int32_t, array_view<const float, 1>, std::int32_t, array_view<const float, 1>, std::int32_t) {
@@ -92,16 +80,6 @@ void last_off_zgemv(char trans, std::int32_t m, std::int32_t n, zd alpha, array_
                     array_view<const zd, 1> x, std::int32_t incx, zd beta, array_view<zd, 1> y, std::int32_t incy) {
   real_zgemv(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
   y.base[(y.extent[0] - 1) * y.stride[0]] *= 1.0 + 1.0e-9;
-}
-
-void traced_start(std::string_view label, std::optional<std::int32_t> ncl) noexcept {
-  std::printf("   [start_prof %.*s]\n", static_cast<int>(label.size()), label.data());
-  real_start(label, ncl);
-}
-
-void traced_stop(std::string_view label, std::optional<std::int32_t> ncl) noexcept {
-  std::printf("   [stop_prof %.*s]\n", static_cast<int>(label.size()), label.data());
-  real_stop(label, ncl);
 }
 
 }  // namespace gantro

@@ -1,8 +1,10 @@
-// The request sequence of the two pool check programs: four vectors lent from
-// new buffers, two loans that reuse a returned buffer by best fit, and one
-// matrix in four shapes, with ten checks counted by the harness, then its
-// summary (which ends the program with STOP 1 when a check failed). The
-// pool's trace on standard output shows which buffer each request got.
+// The check sequence of the two pool check programs, test_buff: on a verbose
+// pool handle and a tester of its own, four vectors lent from new buffers,
+// two loans that reuse a returned buffer by best fit, and one matrix in four
+// shapes, with ten checks counted by the harness, then its summary (which
+// ends the program with STOP 1 when a check failed). The device pool's
+// program makes two zero-element requests first. The pool's trace on
+// standard output shows which buffer each request got.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +15,33 @@
 
 namespace gantro::probe {
 
-template <class Pool> void lend_and_reuse(Pool& buf, gantro_tester_brel::tester_t& my_tester) {
+// The handle is a local of the sequence, of the pool's own type, so that
+// every request goes straight to that type's front ends.
+template <class Pool> void test_buff(bool zero_element_requests) {
+  Pool buf;
+  gantro_tester_brel::tester_t my_tester;
   pointer_array<std::int32_t, 1> a_v1, a_v2, a_v3, a_v4;
   pointer_array<std::int32_t, 2> a_m1;
   std::int32_t info = 0;
 
+  // The extent of the vector just lent against the count asked for, then
+  // the status of its loan.
   auto check = [&](const pointer_array<std::int32_t, 1>& a, std::int32_t n) {
     my_tester.assert_equal_i32(static_cast<std::int32_t>(a.extent(1)), n);
     my_tester.assert_equal_i32(info, 0);
   };
+
+  my_tester.init();
+  buf.init(info, true);
+
+  // A vector of 0 elements and a matrix of 2 by 0: the second reuses the
+  // 1-byte buffer of the first.
+  if (zero_element_requests) {
+    buf.lock_buffer_iv(a_v1, 0, info);
+    buf.release_buffer_iv(a_v1, info);
+    buf.lock_buffer_im(a_m1, {2, 0}, info);
+    buf.release_buffer_im(a_m1, info);
+  }
 
   // Four vectors, each in a new buffer since the others are lent.
   buf.lock_buffer_iv(a_v1, 10, info);

@@ -1,12 +1,19 @@
-// The BLAS calls of the BLAS-wrapper check program in its recording build
-// (see trace/recorder.cpp): the linker's --wrap=<routine>_ sends every call
-// of the 18 BLAS routines, the program's own reference calls and those the
-// wrappers make, to the functions below, which write one trace line with the
-// call's arguments in the routine's order (arrays by role) and then call
-// BLAS.
+// The calls of the BLAS-wrapper check program that its recording build adds
+// to the trace (see trace/recorder.cpp):
+//   - the 18 BLAS routines, the program's own reference calls and those the
+//     wrappers make: the linker's --wrap=<routine>_ sends every call to the
+//     functions below, which write one trace line with the call's arguments
+//     in the routine's order (arrays by role) and then call BLAS;
+//   - the linear-algebra layer's set-up and shut-down and the profiling
+//     table's reset, range starts and range stops, each a line where the
+//     program makes the call, with the label it gives (so that every range
+//     stands among the fills, copies, BLAS calls, synchronisations and
+//     verdicts of its check).
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "blas.hpp"
 #include "recorder.hpp"
@@ -87,3 +94,34 @@ GANTRO_BLAS_PRECISIONS_(GANTRO_TRACE_GEMV_)
 GANTRO_BLAS_PRECISIONS_(GANTRO_TRACE_GEMM_)
 
 }  // extern "C"
+
+// ---- Set-up, shut-down and the profiling ranges ---------------------------
+
+namespace gantro::trace::wrapped {
+
+#define GANTRO_TRACE_PLAIN_(name, symbol)            \
+  void real_##name() noexcept asm("__real_" symbol); \
+  void name() noexcept asm("__wrap_" symbol);        \
+  void name() noexcept {                             \
+    call c;                                          \
+    if (c.recorded()) line(#name "()");              \
+    real_##name();                                   \
+  }
+GANTRO_TRACE_PLAIN_(dev_linalg_setup, "_ZN6gantro16dev_linalg_setupEv")
+GANTRO_TRACE_PLAIN_(dev_linalg_shutdown, "_ZN6gantro19dev_linalg_shutdownEv")
+GANTRO_TRACE_PLAIN_(init_prof, "_ZN6gantro6myprof9init_profEv")
+
+// The label in quotes, so that a blank in it shows; ncl when it is given.
+#define GANTRO_TRACE_RANGE_(name, symbol)                                                          \
+  void real_##name(std::string_view, std::optional<std::int32_t>) noexcept asm("__real_" symbol); \
+  void name(std::string_view, std::optional<std::int32_t>) noexcept asm("__wrap_" symbol);        \
+  void name(std::string_view label, std::optional<std::int32_t> ncl) noexcept {                   \
+    call c;                                                                                       \
+    if (c.recorded())                                                                             \
+      line(#name "(\"" + std::string(label) + "\"" + (ncl ? ", ncl " + text(*ncl) : "") + ")");    \
+    real_##name(label, ncl);                                                                      \
+  }
+GANTRO_TRACE_RANGE_(start_prof, "_ZN6gantro6myprof10start_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE")
+GANTRO_TRACE_RANGE_(stop_prof, "_ZN6gantro6myprof9stop_profESt17basic_string_viewIcSt11char_traitsIcEESt8optionalIiE")
+
+}  // namespace gantro::trace::wrapped
