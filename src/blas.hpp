@@ -22,25 +22,32 @@ extern "C" {
 using gantro_blas_int = std::int32_t;
 using gantro_blas_len = std::size_t;  // hidden length of a character argument
 
-#define GANTRO_BLAS_AXPY_(p, T)                                                                    \
-  void GANTRO_FORTRAN_NAME(p##axpy)(const gantro_blas_int* n, const T* a, const T* x,            \
-                                    const gantro_blas_int* incx, T* y, const gantro_blas_int* incy);
+// The parameter list of each routine's shape (T: the element type), and the
+// matching list of arguments, for the declarations below and for code that
+// stands in for a routine.
+#define GANTRO_BLAS_AXPY_PARAMS(T) \
+  (const gantro_blas_int* n, const T* a, const T* x, const gantro_blas_int* incx, T* y, const gantro_blas_int* incy)
+#define GANTRO_BLAS_AXPY_ARGS (n, a, x, incx, y, incy)
+#define GANTRO_BLAS_DOT_PARAMS(T) \
+  (const gantro_blas_int* n, const T* x, const gantro_blas_int* incx, const T* y, const gantro_blas_int* incy)
+#define GANTRO_BLAS_DOT_ARGS (n, x, incx, y, incy)
+#define GANTRO_BLAS_GEMV_PARAMS(T)                                                                              \
+  (const char* trans, const gantro_blas_int* m, const gantro_blas_int* n, const T* alpha, const T* a,          \
+   const gantro_blas_int* lda, const T* x, const gantro_blas_int* incx, const T* beta, T* y,                   \
+   const gantro_blas_int* incy, gantro_blas_len trans_len)
+#define GANTRO_BLAS_GEMV_ARGS (trans, m, n, alpha, a, lda, x, incx, beta, y, incy, trans_len)
+#define GANTRO_BLAS_GEMM_PARAMS(T)                                                                              \
+  (const char* transa, const char* transb, const gantro_blas_int* m, const gantro_blas_int* n,                 \
+   const gantro_blas_int* k, const T* alpha, const T* a, const gantro_blas_int* lda, const T* b,               \
+   const gantro_blas_int* ldb, const T* beta, T* c, const gantro_blas_int* ldc, gantro_blas_len transa_len,    \
+   gantro_blas_len transb_len)
+#define GANTRO_BLAS_GEMM_ARGS (transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc, transa_len, transb_len)
+
+#define GANTRO_BLAS_AXPY_(p, T) void GANTRO_FORTRAN_NAME(p##axpy) GANTRO_BLAS_AXPY_PARAMS(T);
 // R: the C type of the function result, T: the element type.
-#define GANTRO_BLAS_DOT_(name, T, R)                                                                   \
-  R GANTRO_FORTRAN_NAME(name)(const gantro_blas_int* n, const T* x, const gantro_blas_int* incx, const T* y, \
-                              const gantro_blas_int* incy);
-#define GANTRO_BLAS_GEMV_(p, T)                                                                          \
-  void GANTRO_FORTRAN_NAME(p##gemv)(const char* trans, const gantro_blas_int* m, const gantro_blas_int* n, \
-                                    const T* alpha, const T* a, const gantro_blas_int* lda, const T* x,  \
-                                    const gantro_blas_int* incx, const T* beta, T* y,                    \
-                                    const gantro_blas_int* incy, gantro_blas_len trans_len);
-#define GANTRO_BLAS_GEMM_(p, T)                                                                           \
-  void GANTRO_FORTRAN_NAME(p##gemm)(const char* transa, const char* transb, const gantro_blas_int* m,    \
-                                    const gantro_blas_int* n, const gantro_blas_int* k, const T* alpha,  \
-                                    const T* a, const gantro_blas_int* lda, const T* b,                  \
-                                    const gantro_blas_int* ldb, const T* beta, T* c,                     \
-                                    const gantro_blas_int* ldc, gantro_blas_len transa_len,              \
-                                    gantro_blas_len transb_len);
+#define GANTRO_BLAS_DOT_(name, T, R) R GANTRO_FORTRAN_NAME(name) GANTRO_BLAS_DOT_PARAMS(T);
+#define GANTRO_BLAS_GEMV_(p, T) void GANTRO_FORTRAN_NAME(p##gemv) GANTRO_BLAS_GEMV_PARAMS(T);
+#define GANTRO_BLAS_GEMM_(p, T) void GANTRO_FORTRAN_NAME(p##gemm) GANTRO_BLAS_GEMM_PARAMS(T);
 #define GANTRO_BLAS_PRECISIONS_(X) \
   X(s, float) X(d, double) X(c, std::complex<float>) X(z, std::complex<double>)
 // The dot functions: name, element type, C type of the result.
