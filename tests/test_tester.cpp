@@ -44,6 +44,9 @@ TEST(Tester, NewAndInitialisedState) {
   t.init({}, 0.5);
   EXPECT_EQ(t.tolerance32, 0x1p-22f);
   EXPECT_EQ(t.tolerance64, 0.5);
+  t.init(0.25f);  // each tolerance not given returns to its default
+  EXPECT_EQ(t.tolerance32, 0.25f);
+  EXPECT_EQ(t.tolerance64, 0x1p-51);
 }
 
 struct Check {
