@@ -98,6 +98,78 @@ template <class T>
   return ::testing::AssertionSuccess();
 }
 
+// Two views of one memory at rank 2 (a rank-1 case has extent 1 in dimension
+// 2): `size` elements of memory, and the index in it of each view's position
+// (1, 1). The staged copies must give the destination the source's values
+// from before the call, however the two lie.
+struct overlap_case {
+  std::string what;
+  std::int64_t size;
+  idx<2> extent, out_stride, in_stride;
+  std::int64_t out_origin, in_origin;
+};
+
+// Hand-picked layouts (shifts by one position either way over contiguous
+// memory, over strided views of one memory, at rank 2 with columns that
+// overlap, a reversed destination exactly over its source, one view as both
+// arrays), then every pairing of dimension-1 strides 1, 2 and -1 on the two
+// sides, at rank 1 and at rank 2 (columns one after another), with the
+// destination's lowest element at the source's lowest, one or two elements
+// below or above it, sharing only the source's highest or lowest element, or
+// just clear of the source on either side. The memory has `guard` spare
+// elements at either end.
+inline std::vector<overlap_case> overlap_cases() {
+  std::vector<overlap_case> cases = {
+      {"rank 1, destination one ahead", 10, {9, 1}, {1, 9}, {1, 9}, 1, 0},
+      {"rank 1, destination one behind", 10, {9, 1}, {1, 9}, {1, 9}, 0, 1},
+      {"strided views, destination one element ahead", 20, {9, 1}, {2, 18}, {2, 18}, 2, 0},
+      {"strided views, destination one element behind", 20, {9, 1}, {2, 18}, {2, 18}, 0, 2},
+      {"rank 2 with overlapping columns, ahead", 40, {4, 5}, {1, 6}, {1, 6}, 7, 0},
+      {"rank 2 with overlapping columns, behind", 40, {4, 5}, {1, 6}, {1, 6}, 0, 7},
+      {"rank 2 contiguous, one ahead", 40, {4, 5}, {1, 4}, {1, 4}, 1, 0},
+      {"reversed destination over its source", 10, {10, 1}, {-1, 10}, {1, 10}, 9, 0},
+      {"the same view as both arrays", 12, {3, 4}, {1, 3}, {1, 3}, 0, 0},
+  };
+  for (const idx<2> extent : {idx<2>{7, 1}, idx<2>{4, 3}}) {
+    for (const std::int64_t so : {1, 2, -1}) {
+      for (const std::int64_t si : {1, 2, -1}) {
+        const auto layout = [&](std::int64_t s1, std::int64_t& low, std::int64_t& length) {
+          const std::int64_t s2 = extent[0] * (s1 < 0 ? -s1 : s1);
+          low = std::min<std::int64_t>(0, (extent[0] - 1) * s1);  // offset of the lowest element from position (1, 1)
+          length = (extent[0] - 1) * (s1 < 0 ? -s1 : s1) + (extent[1] - 1) * s2 + 1;
+          return idx<2>{s1, s2};
+        };
+        std::int64_t out_low, out_length, in_low, in_length;
+        const idx<2> out_stride = layout(so, out_low, out_length), in_stride = layout(si, in_low, in_length);
+        const std::int64_t source = guard + out_length;  // where the source's lowest element lies
+        for (const std::int64_t shift : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{2},
+                                         std::int64_t{-2}, in_length - 1, 1 - out_length, in_length,
+                                         -out_length}) {
+          const std::int64_t destination = source + shift;
+          cases.push_back({"rank " + std::to_string(extent[1] == 1 ? 1 : 2) + ", dimension-1 strides " +
+                               std::to_string(so) + " (destination) and " + std::to_string(si) +
+                               " (source), destination's lowest element " + std::to_string(shift) +
+                               " from the source's",
+                           std::max(destination + out_length, source + in_length) + guard, extent, out_stride,
+                           in_stride, destination - out_low, source - in_low});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+// The memory of case `c` after a staged copy of its source view into its
+// destination view, from `before`.
+template <class T> std::vector<T> overlap_expected(const overlap_case& c, const std::vector<T>& before) {
+  std::vector<T> expected = before;
+  for_positions<2>({1, 1}, c.extent, [&](const idx<2>& p) {
+    expected[c.out_origin + (p[0] - 1) * c.out_stride[0] + (p[1] - 1) * c.out_stride[1]] =
+        before[c.in_origin + (p[0] - 1) * c.in_stride[0] + (p[1] - 1) * c.in_stride[1]];
+  });
+  return expected;
+}
+
 // Gives dimension k of a window its pair and lower bound.
 template <int N> void set_dim(window<N>& w, int k, range r, std::int32_t lb) {
   if (k == 1) w.range1 = r, w.lbound1 = lb;

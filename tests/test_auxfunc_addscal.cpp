@@ -173,10 +173,11 @@ TEST(Addscal, RankSixWholeArray) {
 }
 
 // The unit-stride runs go in groups of lanes with a tail; for every run
-// length both they and the element-by-element path (strides 2 and 3) give the
-// bits of the element rule applied here one element at a time, NaN payloads
-// and signs included where two NaNs meet, and the element after the run keeps
-// its bits.
+// length, that path (both strides 1) and the element-by-element path (either
+// array strided alone, and both) give the bits of the element rule applied
+// here one element at a time, NaN payloads and signs included where two NaNs
+// meet, and the elements of array_out's memory between and after the viewed
+// ones keep their bits.
 TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
   if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
@@ -191,24 +192,34 @@ TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
   } else {
     factors = {T(0.3), T(-0.0), testing::nan_number<R>(1), testing::nan_number<R>(3)};
   }
+  const struct {
+    std::int64_t out, in;  // dimension-1 strides
+  } layouts[] = {{1, 1}, {2, 1}, {1, 3}, {2, 3}};
   testing::for_each_kernel_isa([&] {
     for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 501}) {
-      std::vector<T> o(n), in(n), fast(n + 1), slow(2 * n + 1), in3(3 * n + 1);
+      std::vector<T> o(n), in(n);
       for (std::int64_t i = 0; i < n; ++i) {
-        o[i] = fast[i] = slow[2 * i] = testing::mixed<T>(i, 3 * n);
-        in[i] = in3[3 * i] = testing::mixed<T>(i, 3 * n + 1);
+        o[i] = testing::mixed<T>(i, 3 * n);
+        in[i] = testing::mixed<T>(i, 3 * n + 1);
       }
-      fast[n] = testing::sentinel<T>();
-      for (const T& s : factors) {
-        std::vector<T> f = fast, sl = slow;
-        gantro_mem_addscal(array_view<T, 1>(f.data(), {n}), array_view<const T, 1>(in.data(), {n}), s);
-        gantro_mem_addscal(array_view<T, 1>(sl.data(), {n}, {2}), array_view<const T, 1>(in3.data(), {n}, {3}), s);
-        const auto expected = [&](std::int64_t i) { return testing::ref::add(o[i], testing::ref::mul(in[i], s)); };
-        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return f[i]; }, expected))
-            << "unit stride, n=" << n;
-        EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return sl[2 * i]; }, expected))
-            << "strided, n=" << n;
-        EXPECT_TRUE(bits_equal(f[n], testing::sentinel<T>())) << "n=" << n;
+      for (const auto& l : layouts) {
+        std::vector<T> out_mem(l.out * n + 1, testing::sentinel<T>()), in_mem(l.in * n + 1, testing::sentinel<T>());
+        for (std::int64_t i = 0; i < n; ++i) {
+          out_mem[l.out * i] = o[i];
+          in_mem[l.in * i] = in[i];
+        }
+        for (const T& s : factors) {
+          std::vector<T> r = out_mem;
+          gantro_mem_addscal(array_view<T, 1>(r.data(), {n}, {l.out}),
+                             array_view<const T, 1>(in_mem.data(), {n}, {l.in}), s);
+          const auto expected = [&](std::int64_t k) {
+            return k % l.out == 0 && k / l.out < n ? testing::ref::add(o[k / l.out], testing::ref::mul(in[k / l.out], s))
+                                                   : testing::sentinel<T>();
+          };
+          EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(r.size()),
+                                               [&](std::int64_t k) { return r[k]; }, expected))
+              << "strides " << l.out << " and " << l.in << ", n=" << n;
+        }
       }
     }
   });

@@ -177,37 +177,63 @@ template <class T> T rule_by_hand(char op, T a, T m, T b, const std::optional<T>
   }
 }
 
-// Strided mat and v1 (element path) and contiguous ones (lanes and tail)
-// give, for every rule, the bits of the rule applied element by element:
-// awkward values, NaNs of different payloads meeting, and column factors and
-// scales of -0.0 and NaN, whose signs and payloads reach the results.
+// Contiguous arrays (lanes and tail), each of mat (in dimension 1, or with
+// gaps between its columns only), v1 and v2 strided alone, and all of them
+// strided give, for every rule, the bits of the rule applied element by
+// element: awkward values, NaNs of different payloads meeting, and column
+// factors and scales of -0.0 and NaN, whose signs and payloads reach the
+// results. mat's memory outside the block keeps its bits.
 TYPED_TEST(MatUpdTyped, StridedMatchesContiguous) {
   if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
   using R = real_t<T>;
   constexpr int n1 = 37, n2 = 9;
-  std::vector<T> m(n1 * n2), ms(2 * n1 * n2), a(n1), as(3 * n1), b(n2);
-  for (int k = 0; k < n1 * n2; ++k) m[k] = ms[2 * k] = testing::mixed<T>(k, 10);
-  for (int i = 0; i < n1; ++i) a[i] = as[3 * i] = testing::mixed<T>(i, 11);
+  std::vector<T> m(n1 * n2), a(n1), b(n2);
+  for (int k = 0; k < n1 * n2; ++k) m[k] = testing::mixed<T>(k, 10);
+  for (int i = 0; i < n1; ++i) a[i] = testing::mixed<T>(i, 11);
   for (int j = 0; j < n2; ++j) b[j] = testing::mixed<T>(j, 12);
   b[0] = T(R(-0.0));
   b[1] = T(testing::nan_number<R>(3));
+  const struct {
+    const char* what;
+    std::int64_t m1, m2, v1, v2;  // strides of mat's two dimensions, of v1 and of v2
+  } layouts[] = {{"contiguous", 1, n1, 1, 1},
+                 {"mat strided alone", 2, 2 * n1, 1, 1},
+                 {"mat's columns apart alone", 1, n1 + 3, 1, 1},
+                 {"v1 strided alone", 1, n1, 3, 1},
+                 {"v2 strided alone", 1, n1, 1, 2},
+                 {"all strided", 2, 2 * n1 + 1, 3, 2}};
   const char codes[] = {'N', 'R', 'C'};
-  for (char op : codes) {
-    if (op == 'C' && !testing::is_complex_v<T>) continue;
-    for (const std::optional<T> s : {std::optional<T>(), std::optional<T>(testing::mixed<T>(0, 13)),
-                                     std::optional<T>(T(R(-0.0))), std::optional<T>(T(testing::nan_number<R>(1)))}) {
-      std::vector<T> x = m, y = ms;
-      gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data(), {n1, n2}), array_view<const T, 1>(a.data(), {n1}), op,
-                         array_view<const T, 1>(b.data(), {n2}), op, s);
-      gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(y.data(), {n1, n2}, {2, 2 * n1}),
-                         array_view<const T, 1>(as.data(), {n1}, {3}), op, array_view<const T, 1>(b.data(), {n2}), op,
-                         s);
-      const auto expected = [&](std::int64_t k) { return rule_by_hand(op, a[k % n1], m[k], b[k / n1], s); };
-      EXPECT_TRUE(testing::bits_equal_each(n1 * n2, [&](std::int64_t k) { return x[k]; }, expected))
-          << op << (s ? " with scal" : "") << ", contiguous";
-      EXPECT_TRUE(testing::bits_equal_each(n1 * n2, [&](std::int64_t k) { return y[2 * k]; }, expected))
-          << op << (s ? " with scal" : "") << ", strided";
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.what);
+    std::vector<T> mat_mem((n2 - 1) * l.m2 + (n1 - 1) * l.m1 + 2, testing::sentinel<T>());
+    std::vector<T> v1_mem(n1 * l.v1, testing::sentinel<T>()), v2_mem(n2 * l.v2, testing::sentinel<T>());
+    std::vector<bool> in_block(mat_mem.size(), false);
+    for (int j = 0; j < n2; ++j) {
+      for (int i = 0; i < n1; ++i) {
+        mat_mem[j * l.m2 + i * l.m1] = m[i + n1 * j];
+        in_block[j * l.m2 + i * l.m1] = true;
+      }
+      v2_mem[j * l.v2] = b[j];
+    }
+    for (int i = 0; i < n1; ++i) v1_mem[i * l.v1] = a[i];
+    for (char op : codes) {
+      if (op == 'C' && !testing::is_complex_v<T>) continue;
+      for (const std::optional<T> s : {std::optional<T>(), std::optional<T>(testing::mixed<T>(0, 13)),
+                                       std::optional<T>(T(R(-0.0))), std::optional<T>(T(testing::nan_number<R>(1)))}) {
+        std::vector<T> x = mat_mem;
+        gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data(), {n1, n2}, {l.m1, l.m2}),
+                           array_view<const T, 1>(v1_mem.data(), {n1}, {l.v1}), op,
+                           array_view<const T, 1>(v2_mem.data(), {n2}, {l.v2}), op, s);
+        const auto expected = [&](std::int64_t k) {
+          if (!in_block[k]) return testing::sentinel<T>();
+          const std::int64_t j = k / l.m2, i = (k % l.m2) / l.m1;
+          return rule_by_hand(op, a[i], m[i + n1 * j], b[j], s);
+        };
+        EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(x.size()), [&](std::int64_t k) { return x[k]; },
+                                             expected))
+            << op << (s ? " with scal" : "");
+      }
     }
   }
 }

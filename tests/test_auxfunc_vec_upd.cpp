@@ -144,37 +144,23 @@ TYPED_TEST(VecUpdTyped, NonPositiveNdimDoesNothing) {
   }
 }
 
-// Strided vout, v1, map1 and v2 and contiguous ones give the bits of the
-// rules applied here element by element (NaNs of different payloads meeting
-// included), and the gaps of vout keep their bits.
+// Contiguous arrays, each of vout, v1, map1 and v2 strided alone, and all of
+// them strided give the bits of the rules applied here element by element
+// (NaNs of different payloads meeting included), and vout's memory between
+// and after its first ndim elements keeps its bits.
 TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
   if (!testing::reference_nan_rule_holds) GTEST_SKIP();
   using T = TypeParam;
   namespace ref = testing::ref;
   constexpr int n = 301, m = 53;
-  std::vector<T> v1(m), v1s(2 * m), v2(n), v2s(2 * n);
-  std::vector<std::int32_t> map(n), maps(2 * n, 9999);
-  for (int i = 0; i < m; ++i) v1[i] = v1s[2 * i] = testing::mixed<T>(i, 20);
+  std::vector<T> v1(m), v2(n);
+  std::vector<std::int32_t> map(n);
+  for (int i = 0; i < m; ++i) v1[i] = testing::mixed<T>(i, 20);
   for (int i = 0; i < n; ++i) {
-    map[i] = maps[2 * i] = (i * 31) % m + 1;
-    v2[i] = v2s[2 * i] = testing::mixed<T>(i, 21);
+    map[i] = (i * 31) % m + 1;
+    v2[i] = testing::mixed<T>(i, 21);
   }
   const T s = T(testing::nan_number<real_t<T>>(1));
-  auto run = [&](int which, array_view<T, 1> out, bool strided) {
-    const array_view<const T, 1> a = strided ? array_view<const T, 1>(v1s.data(), {m}, {2})
-                                             : array_view<const T, 1>(v1.data(), {m});
-    const array_view<const T, 1> b = strided ? array_view<const T, 1>(v2s.data(), {n}, {2})
-                                             : array_view<const T, 1>(v2.data(), {n});
-    const I1 mp = strided ? I1(maps.data(), {n}, {2}) : I1(map.data(), {n});
-    if (which == 0) gantro_vec_upd_remap(n, out, a, mp);
-    if (which == 1) gantro_vec_upd_remap(n, out, a, mp, s);
-    if (which == 2) gantro_vec_upd_v_remap_v(n, out, a, mp, b);
-    if (which == 3) gantro_vec_upd_v_remap_v(n, out, a, mp, b, s);
-    if constexpr (testing::is_complex_v<T>) {
-      if (which == 4) gantro_vec_upd_v_remap_v_x(n, out, a, 'C', mp, b, 'N', s);
-      if (which == 5) gantro_vec_upd_v_remap_v_x(n, out, a, 'N', mp, b, 'C');
-    }
-  };
   const auto by_hand = [&](int which, std::int64_t i) -> T {
     const T a = v1[map[i] - 1], b = v2[i];
     switch (which) {
@@ -186,17 +172,41 @@ TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
       default: return ref::mul(a, ref::conj(b));
     }
   };
-  for (int which = 0; which < (testing::is_complex_v<T> ? 6 : 4); ++which) {
-    std::vector<T> plain(n + 1, testing::sentinel<T>()), strided(3 * n, testing::sentinel<T>());
-    run(which, array_view<T, 1>(plain.data(), {n + 1}), false);
-    run(which, array_view<T, 1>(strided.data(), {n}, {3}), true);
-    const auto expected = [&](std::int64_t i) { return by_hand(which, i); };
-    const auto untouched = [](std::int64_t) { return testing::sentinel<T>(); };
-    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return plain[i]; }, expected)) << which;
-    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i]; }, expected)) << which;
-    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i + 1]; }, untouched));
-    EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return strided[3 * i + 2]; }, untouched));
-    EXPECT_TRUE(bits_equal(plain[n], testing::sentinel<T>())) << which;
+  const struct {
+    const char* what;
+    std::int64_t out, v1, map, v2;  // strides
+  } layouts[] = {{"contiguous", 1, 1, 1, 1},       {"vout strided alone", 3, 1, 1, 1},
+                 {"v1 strided alone", 1, 2, 1, 1}, {"map1 strided alone", 1, 1, 2, 1},
+                 {"v2 strided alone", 1, 1, 1, 2}, {"all strided", 3, 2, 2, 2}};
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.what);
+    std::vector<T> v1_mem(m * l.v1, testing::sentinel<T>()), v2_mem(n * l.v2, testing::sentinel<T>());
+    std::vector<std::int32_t> map_mem(n * l.map, 9999);
+    for (int i = 0; i < m; ++i) v1_mem[i * l.v1] = v1[i];
+    for (int i = 0; i < n; ++i) {
+      map_mem[i * l.map] = map[i];
+      v2_mem[i * l.v2] = v2[i];
+    }
+    const array_view<const T, 1> a(v1_mem.data(), {m}, {l.v1}), b(v2_mem.data(), {n}, {l.v2});
+    const I1 mp(map_mem.data(), {n}, {l.map});
+    for (int which = 0; which < (testing::is_complex_v<T> ? 6 : 4); ++which) {
+      std::vector<T> out_mem(n * l.out + 1, testing::sentinel<T>());
+      const array_view<T, 1> out(out_mem.data(), {n + 1}, {l.out});
+      if (which == 0) gantro_vec_upd_remap(n, out, a, mp);
+      if (which == 1) gantro_vec_upd_remap(n, out, a, mp, s);
+      if (which == 2) gantro_vec_upd_v_remap_v(n, out, a, mp, b);
+      if (which == 3) gantro_vec_upd_v_remap_v(n, out, a, mp, b, s);
+      if constexpr (testing::is_complex_v<T>) {
+        if (which == 4) gantro_vec_upd_v_remap_v_x(n, out, a, 'C', mp, b, 'N', s);
+        if (which == 5) gantro_vec_upd_v_remap_v_x(n, out, a, 'N', mp, b, 'C');
+      }
+      const auto expected = [&](std::int64_t k) {
+        return k % l.out == 0 && k / l.out < n ? by_hand(which, k / l.out) : testing::sentinel<T>();
+      };
+      EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(out_mem.size()),
+                                           [&](std::int64_t k) { return out_mem[k]; }, expected))
+          << which;
+    }
   }
 }
 

@@ -232,6 +232,69 @@ TYPED_TEST(LinalgCalls, DirectViewsAndArgumentsPassAsGiven) {
   }
 }
 
+// Invalid counts, increments, leading dimensions and characters reach BLAS
+// exactly as given, with direct and with packed views: negative and zero
+// counts, zero and extreme increments, leading dimensions of zero, below the
+// rows or negative (all three different, so that none can stand for
+// another), and characters BLAS does not know beside the valid ones in both
+// cases.
+TYPED_TEST(LinalgCalls, InvalidArgumentsReachBlasAsGiven) {
+  using T = TypeParam;
+  const T alpha = factor_a<T>(), beta = factor_b<T>();
+  for (const bool pack : {false, true}) {
+    SCOPED_TRACE(pack ? "packed views" : "direct views");
+    const std::int64_t s = pack ? 2 : 1;
+    const struct {
+      std::int32_t n, incx, incy;
+    } axpys[] = {{-1, 1, 1}, {-5, 0, -2}, {0, -1, 3}, {INT32_MIN, INT32_MIN, INT32_MAX}};
+    for (const auto& r : axpys) {
+      calls.clear();
+      auto x = vec<T>({4}, {s}), y = vec<T>({4}, {-s}, 9);
+      wrappers<T>::axpy(r.n, alpha, x.view, r.incx, y.view, r.incy);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].routine, this->name("axpy"));
+      EXPECT_EQ(calls[0].ints, (std::vector<std::int32_t>{r.n, r.incx, r.incy}));
+      EXPECT_EQ(calls[0].scalars, std::vector<std::string>{bytes_of(alpha)});
+      EXPECT_TRUE(y.holds(y.packed())) << "n " << r.n;
+    }
+    const struct {
+      char trans;
+      std::int32_t m, n, lda, incx, incy;
+    } gemvs[] = {{'N', -1, 3, 4, 1, 1},  {'T', 3, -2, 4, 1, 1}, {'C', 0, 0, 0, 0, 0},
+                 {'X', -3, -4, -5, -1, -2}, {'t', -1, 2, 1, 2, 3}, {' ', -2, -2, INT32_MIN, INT32_MAX, INT32_MIN}};
+    for (const auto& r : gemvs) {
+      calls.clear();
+      auto a = mat<T>({4, 3}, {s, 4 * s});
+      auto x = vec<T>({4}, {s}), y = vec<T>({4}, {s}, 9);
+      wrappers<T>::gemv(r.trans, r.m, r.n, alpha, a.view, r.lda, x.view, r.incx, beta, y.view, r.incy);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].routine, this->name("gemv"));
+      EXPECT_EQ(calls[0].chars, std::vector<char>{r.trans});
+      EXPECT_EQ(calls[0].lengths, std::vector<std::size_t>{1});
+      EXPECT_EQ(calls[0].ints, (std::vector<std::int32_t>{r.m, r.n, r.lda, r.incx, r.incy}));
+      EXPECT_EQ(calls[0].scalars, (std::vector<std::string>{bytes_of(alpha), bytes_of(beta)}));
+    }
+    const struct {
+      char transa, transb;
+      std::int32_t m, n, k, lda, ldb, ldc;
+    } gemms[] = {{'N', 'N', -1, 2, 2, 2, 3, 4},      {'T', 'C', 2, -3, 2, 0, -7, 1},
+                 {'C', 'T', 2, 2, -1, 1, 0, -3},     {'x', '?', 0, 0, 0, -1, -2, -3},
+                 {'n', 't', -2, -3, -4, 5, 6, 7},    {'T', 'N', 0, -3, 2, INT32_MIN, INT32_MAX, 0}};
+    for (const auto& r : gemms) {
+      calls.clear();
+      auto a = mat<T>({3, 3}, {s, 3 * s}), b = mat<T>({3, 3}, {s, 3 * s}), cm = mat<T>({3, 3}, {s, 3 * s}, 5);
+      wrappers<T>::gemm(r.transa, r.transb, r.m, r.n, r.k, alpha, a.view, r.lda, b.view, r.ldb, beta, cm.view,
+                        r.ldc);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].routine, this->name("gemm"));
+      EXPECT_EQ(calls[0].chars, (std::vector<char>{r.transa, r.transb}));
+      EXPECT_EQ(calls[0].lengths, (std::vector<std::size_t>{1, 1}));
+      EXPECT_EQ(calls[0].ints, (std::vector<std::int32_t>{r.m, r.n, r.k, r.lda, r.ldb, r.ldc}));
+      EXPECT_EQ(calls[0].scalars, (std::vector<std::string>{bytes_of(alpha), bytes_of(beta)}));
+    }
+  }
+}
+
 // Strided and sub-matrix views reach BLAS as packed copies in position
 // order; only the written array comes back, at the view's positions, and
 // nothing between them changes.
@@ -325,15 +388,32 @@ TYPED_TEST(LinalgCalls, TemporaryCoversEverythingTheCountsAddress) {
     EXPECT_TRUE(y.holds(marks<T>(3)));
     EXPECT_TRUE(y.gaps_untouched());
   }
+  calls.clear();
+  {
+    SCOPED_TRACE("transposed: gemv's x has m elements, gemm's a is k x m");
+    auto a = mat<T>({12, 2}, {1, 13}), x = vec<T>({3}, {2}), y = vec<T>({2}, {2});
+    wrappers<T>::gemv('T', 12, 2, alpha, a.view, 12, x.view, 1, beta, y.view, 1);
+    auto ga = mat<T>({2, 3}, {3, 1}), gb = mat<T>({2, 2}, {2, 1}), gc = mat<T>({3, 2}, {1, 4});
+    wrappers<T>::gemm('T', 'N', 3, 2, 2, alpha, ga.view, 8, gb.view, 2, beta, gc.view, 3);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].seen[1], bytes_of(x.packed(12)));
+    EXPECT_GE(calls[0].block[1], 12 * sizeof(T));
+    EXPECT_EQ(calls[1].seen[0], bytes_of(ga.packed(18)));
+    EXPECT_GE(calls[1].block[0], 18 * sizeof(T));
+    EXPECT_TRUE(y.holds(marks<T>(2)));
+    EXPECT_TRUE(gc.holds(marks<T>(6)));
+  }
 }
 
 // The dot wrappers call their own routine once with the views' addresses
-// and return its value unchanged.
+// and return its value unchanged; invalid counts and increments reach it as
+// given.
 TEST(LinalgCallsDot, EachDotCallsItsRoutineAndReturnsItsValue) {
   auto run = [](const char* routine, auto wrapper, auto value) {
     using T = decltype(value);
     SCOPED_TRACE(routine);
     calls.clear();
+    measure_blocks = false;  // x passes directly: not the start of a heap block
     auto x = vec<T>({6}, {1}), y = vec<T>({3}, {2});
     const T got = wrapper(3, x.view, 2, y.view, 1);
     ASSERT_EQ(calls.size(), 1u);
@@ -342,6 +422,14 @@ TEST(LinalgCallsDot, EachDotCallsItsRoutineAndReturnsItsValue) {
     EXPECT_EQ(calls[0].arrays[0], x.view.base);
     EXPECT_EQ(calls[0].seen[1], bytes_of(y.packed()));
     EXPECT_TRUE(bits_equal(got, sample<T>(77)));
+    const std::vector<std::int32_t> invalid[] = {{-1, 1, 1}, {-4, 0, -3}, {0, -2, 0}, {INT32_MIN, INT32_MAX, INT32_MIN}};
+    for (const auto& r : invalid) {
+      calls.clear();
+      const T result = wrapper(r[0], x.view, r[1], y.view, r[2]);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].ints, r);
+      EXPECT_TRUE(bits_equal(result, sample<T>(77)));
+    }
   };
   run("sdot", dev_sdot_gpu, float{});
   run("ddot", dev_ddot_gpu, double{});

@@ -255,43 +255,20 @@ TEST(PointerCopyBounds, ExtremeBoundsAreSafe) {
   }
 }
 
-// A pointer array laid over the other array's memory, shifted by one element
-// either way (contiguous, strided, rank 2 with overlapping columns, reversed):
-// the destination receives the source's values from before the call.
-struct overlap_case {
-  const char* what;
-  std::int64_t size;
-  idx<2> extent, out_stride, in_stride;
-  std::int64_t out_origin, in_origin;
-};
-
-const overlap_case overlap_cases[] = {
-    {"contiguous, destination one ahead", 10, {9, 1}, {1, 9}, {1, 9}, 1, 0},
-    {"contiguous, destination one behind", 10, {9, 1}, {1, 9}, {1, 9}, 0, 1},
-    {"strided, destination one element ahead", 20, {9, 1}, {2, 18}, {2, 18}, 2, 0},
-    {"strided, destination one element behind", 20, {9, 1}, {2, 18}, {2, 18}, 0, 2},
-    {"rank 2 with overlapping columns, ahead", 40, {4, 5}, {1, 6}, {1, 6}, 7, 0},
-    {"rank 2 with overlapping columns, behind", 40, {4, 5}, {1, 6}, {1, 6}, 0, 7},
-    {"reversed destination over its source", 10, {10, 1}, {-1, 10}, {1, 10}, 9, 0},
-    {"laid exactly over each other", 12, {3, 4}, {1, 3}, {1, 3}, 0, 0},
-};
-
+// A pointer array laid over the other array's memory in every way of
+// overlap_cases: the destination receives the source's values from before the
+// call, and nothing else changes.
 enum class pointer_form { h2d, d2h, d2d };
 
 TEST(PointerCopyOverlap, DestinationGetsTheValuesFromBeforeTheCall) {
   const idx<2> lower{-2, 7};
-  for (const overlap_case& c : overlap_cases) {
+  for (const overlap_case& c : overlap_cases()) {
     SCOPED_TRACE(c.what);
     for (pointer_form f : {pointer_form::h2d, pointer_form::d2h, pointer_form::d2d}) {
       SCOPED_TRACE(f == pointer_form::h2d ? "h2d_p" : f == pointer_form::d2h ? "d2h_p" : "d2d_p");
       std::vector<float> mem(static_cast<std::size_t>(c.size));
       fill_samples(mem);
-      const std::vector<float> before = mem;
-      std::vector<float> expected = mem;
-      for_positions<2>({1, 1}, c.extent, [&](const idx<2>& p) {
-        expected[c.out_origin + (p[0] - 1) * c.out_stride[0] + (p[1] - 1) * c.out_stride[1]] =
-            before[c.in_origin + (p[0] - 1) * c.in_stride[0] + (p[1] - 1) * c.in_stride[1]];
-      });
+      const std::vector<float> expected = overlap_expected(c, mem);
       const array_view<float, 2> out_view(mem.data() + c.out_origin, c.extent, c.out_stride);
       const array_view<float, 2> in_view(mem.data() + c.in_origin, c.extent, c.in_stride);
       const pointer_array<float, 2> out_ptr{out_view.base, lower, {lower[0] + c.extent[0] - 1, lower[1] + c.extent[1] - 1},

@@ -102,6 +102,32 @@ TYPED_TEST(WindowedCopy, EveryFamilyGivesTheSameBytesOnEveryCase) {
   }
 }
 
+// Every pairing of dimension-1 strides 1, 2 and -1 on the two sides, over
+// the whole array and over a window, through every family: runs move as
+// blocks only where both strides are 1, so equal strides of 2 or -1 move
+// element by element, and nothing outside the window is read or written.
+TYPED_TEST(WindowedCopy, EveryPairingOfDimension1Strides) {
+  const auto strides = [](std::int64_t s1) {
+    const std::int64_t a = s1 < 0 ? -s1 : s1;
+    return idx<3>{s1, 4 * a, 12 * a};  // dense when s1 is 1
+  };
+  for (const std::int64_t so : {1, 2, -1}) {
+    for (const std::int64_t si : {1, 2, -1}) {
+      const std::string what =
+          "dimension-1 strides " + std::to_string(so) + " (array_out) and " + std::to_string(si) + " (array_in)";
+      const window_case cases[] = {
+          {"whole array", {4, 3, 2}, strides(so), {0, 0, 0}, strides(si), {}, {1, 1, 1}, {4, 3, 2}},
+          {"window", {4, 3, 2}, strides(so), {0, 0, 0}, strides(si), {.range1 = range{2, 4}, .range2 = range{2, 3}},
+           {2, 2, 1}, {4, 3, 2}},
+      };
+      for (const window_case& c : cases) {
+        SCOPED_TRACE(what + ", " + c.what);
+        for (windowed f : all_windowed) run_case<TypeParam>(c, f);
+      }
+    }
+  }
+}
+
 // Ranks 1 to 6: the whole array between contiguous arrays (block path), and
 // a pair in every dimension with a strided, reversed source (element path).
 template <class T, int N> void every_rank() {
@@ -285,42 +311,17 @@ TEST(WindowedCopyBits, SpecialPatternsArriveUnchanged) {
   }
 }
 
-// The staged forms deliver the values from before the call when source and
-// destination share memory: shifts by one position either way, over
-// contiguous memory, over strided views of one memory, and at rank 2 with
-// columns that overlap.
-struct overlap_case {
-  const char* what;
-  std::int64_t size;  // elements of the shared memory
-  idx<2> extent, out_stride, in_stride;
-  std::int64_t out_origin, in_origin;
-};
-
-const overlap_case overlap_cases[] = {
-    {"rank 1, destination one ahead", 10, {9, 1}, {1, 9}, {1, 9}, 1, 0},
-    {"rank 1, destination one behind", 10, {9, 1}, {1, 9}, {1, 9}, 0, 1},
-    {"strided views, destination one ahead", 20, {9, 1}, {2, 18}, {2, 18}, 2, 0},
-    {"strided views, destination one behind", 20, {9, 1}, {2, 18}, {2, 18}, 0, 2},
-    {"rank 2 with overlapping columns, ahead", 40, {4, 5}, {1, 6}, {1, 6}, 7, 0},
-    {"rank 2 with overlapping columns, behind", 40, {4, 5}, {1, 6}, {1, 6}, 0, 7},
-    {"rank 2 contiguous, one ahead", 40, {4, 5}, {1, 4}, {1, 4}, 1, 0},
-    {"reversed destination over its source", 10, {10, 1}, {-1, 10}, {1, 10}, 9, 0},
-    {"the same view as both arrays", 12, {3, 4}, {1, 3}, {1, 3}, 0, 0},
-};
-
+// The staged forms deliver the values from before the call however source
+// and destination share memory (the cases of overlap_cases), and write
+// nothing else.
 TEST(StagedWindowedCopy, OverlapGivesTheValuesFromBeforeTheCall) {
-  for (const overlap_case& c : overlap_cases) {
+  for (const overlap_case& c : overlap_cases()) {
     SCOPED_TRACE(c.what);
     for (windowed f : staged_windowed) {
       SCOPED_TRACE(name_of(f));
       std::vector<std::int64_t> mem(static_cast<std::size_t>(c.size));
       fill_samples(mem);
-      const std::vector<std::int64_t> before = mem;
-      std::vector<std::int64_t> expected = mem;
-      for_positions<2>({1, 1}, c.extent, [&](const idx<2>& p) {
-        expected[c.out_origin + (p[0] - 1) * c.out_stride[0] + (p[1] - 1) * c.out_stride[1]] =
-            before[c.in_origin + (p[0] - 1) * c.in_stride[0] + (p[1] - 1) * c.in_stride[1]];
-      });
+      const std::vector<std::int64_t> expected = overlap_expected(c, mem);
       copy_by<std::int64_t, 2>(f, array_view<std::int64_t, 2>(mem.data() + c.out_origin, c.extent, c.out_stride),
                                array_view<const std::int64_t, 2>(mem.data() + c.in_origin, {0, 0}, c.in_stride));
       EXPECT_TRUE(same_buffer(mem, expected));
