@@ -28,9 +28,9 @@
 namespace gantro::detail {
 
 // Copies that move more bytes than a last-level cache can keep
-// (stream_threshold or more in all) write their dimension-1 runs, or their whole box
-// when it moves as one block, with stores that bypass the cache: the
-// destination would not stay cached anyway, and these stores spare reading
+// (stream_threshold or more in all) write their dimension-1 runs, or their
+// whole box when it moves as one block, with stores that bypass the cache:
+// the destination would not stay cached anyway, and these stores spare reading
 // each destination line before it is overwritten, which otherwise costs a
 // third of the bandwidth when runs are short. Long runs stream too: memcpy
 // bypasses the cache only for a single call above a size derived from the
