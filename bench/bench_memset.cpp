@@ -1,9 +1,9 @@
 // Fill bandwidth against std::memset, side by side in one run: every element
-// type's whole-array fill of 1 MiB, 64 MiB and 1 GiB, for a value of one
-// repeated byte (all bits zero, which the fill hands to memset) and for one
-// that is not (1.5, 7, (1, 2), true); then a stride-2 fill against a hand
-// loop over the same elements, and a windowed rank-3 fill against memset of
-// its runs.
+// type's whole-array fill of a value that is not one repeated byte (1.5, 7,
+// (1, 2), true) at sizes from 256 KiB to 1 GiB, and of one that is (all bits
+// zero, which the fill hands to memset) at 1 MiB, 64 MiB and 1 GiB; then a
+// windowed rank-3 fill against memset of its runs, and a stride-2 fill
+// against a hand loop over the same elements, at 1, 8, 24 and 64 MiB.
 //
 // Each iteration times memset of the same bytes of the same buffer and then
 // the fill, so that both see the same load on a shared machine. A repetition
@@ -113,10 +113,15 @@ template <class T> void BM_fill_vs_memset(benchmark::State& st) {
   st.SetLabel(std::string(type_name<T>()) + (mixed ? " mixed" : " byte"));
 }
 
+// The value that is not one repeated byte over the sweep of sizes, from
+// inside the core's own cache to far beyond the last-level cache; the value
+// of one repeated byte (memset itself) at three of them.
 void size_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"bytes", "mixed"});
-  for (std::int64_t bytes : {MiB, 64 * MiB, 1024 * MiB})
-    for (int mixed : {0, 1}) b->Args({bytes, mixed});
+  for (std::int64_t bytes : {MiB / 4, MiB, 2 * MiB, 4 * MiB, 8 * MiB, 12 * MiB, 16 * MiB, 24 * MiB, 32 * MiB, 64 * MiB,
+                             1024 * MiB})
+    b->Args({bytes, 1});
+  for (std::int64_t bytes : {MiB, 64 * MiB, 1024 * MiB}) b->Args({bytes, 0});
   b->UseManualTime();
 }
 
@@ -151,8 +156,12 @@ template <class T> void BM_window_fill_vs_memset_runs(benchmark::State& st) {
   st.SetLabel(type_name<T>());
 }
 
-BENCHMARK(BM_window_fill_vs_memset_runs<double>)->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
-BENCHMARK(BM_window_fill_vs_memset_runs<std::complex<double>>)->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
+void few_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("bytes")->Arg(MiB)->Arg(8 * MiB)->Arg(24 * MiB)->Arg(64 * MiB)->UseManualTime();
+}
+
+BENCHMARK(BM_window_fill_vs_memset_runs<double>)->Apply(few_sizes);
+BENCHMARK(BM_window_fill_vs_memset_runs<std::complex<double>>)->Apply(few_sizes);
 
 // A view of every second element of an array of `bytes` (argument), filled
 // with the mixed value, against a hand loop storing the same elements; each
@@ -169,17 +178,13 @@ template <class T> void BM_stride2_fill_vs_hand_loop(benchmark::State& st) {
   st.SetLabel(type_name<T>());
 }
 
-void stride_args(benchmark::internal::Benchmark* b) {
-  b->ArgName("bytes")->Arg(MiB)->Arg(64 * MiB)->UseManualTime();
-}
-
-BENCHMARK(BM_stride2_fill_vs_hand_loop<float>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<double>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<float>>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<double>>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int32_t>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int64_t>)->Apply(stride_args);
-BENCHMARK(BM_stride2_fill_vs_hand_loop<logical4>)->Apply(stride_args);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<float>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<double>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<float>>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<double>>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int32_t>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int64_t>)->Apply(few_sizes);
+BENCHMARK(BM_stride2_fill_vs_hand_loop<logical4>)->Apply(few_sizes);
 
 }  // namespace
 

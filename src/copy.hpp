@@ -27,10 +27,10 @@
 
 namespace gantro::detail {
 
-// Copies that move more bytes than a last-level cache can keep (above
-// stream_threshold in all) write their dimension-1 runs, or their whole box
-// when it moves as one block, with stores that bypass the cache: the
-// destination would not stay cached anyway, and these stores spare reading
+// Copies that move more bytes than a last-level cache can keep
+// (stream_threshold or more in all) write their dimension-1 runs, or their
+// whole box when it moves as one block, with stores that bypass the cache:
+// the destination would not stay cached anyway, and these stores spare reading
 // each destination line before it is overwritten, which otherwise costs a
 // third of the bandwidth when runs are short. Long runs stream too: memcpy
 // bypasses the cache only for a single call above a size derived from the
@@ -96,8 +96,8 @@ inline void stream_fence() noexcept {
 #endif
 }
 
-// A box that moves as one block of `bytes`: streamed above stream_threshold,
-// else one memcpy. The two blocks do not meet.
+// A box that moves as one block of `bytes`: streamed from stream_threshold
+// on, else one memcpy. The two blocks do not meet.
 inline void move_block(void* dst, const void* src, std::size_t bytes) noexcept {
   if (bytes >= stream_threshold) {
     stream_copy(dst, src, bytes);

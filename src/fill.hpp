@@ -15,18 +15,36 @@
 
 namespace gantro::detail {
 
-// Fills of more bytes than this in all store with non-temporal stores: they
-// would not stay in the cache anyway, and streaming spares reading every line
-// before it is overwritten, which otherwise halves the bandwidth. Half the
-// last-level cache, the system's report read once: on the machine this was
-// measured on (32 MiB reported), plain stores keep memset's speed up to about
-// 12 MiB and fall below the streaming stores at about 16 MiB. 8 MiB where the
-// system reports no cache. The tests set it to reach both paths with small
-// arrays.
+// Fills of at least this many bytes in all store with non-temporal stores
+// (but see choose_fill_path): they would not stay in the cache anyway, and
+// streaming spares reading every line before it is overwritten, which
+// otherwise halves the bandwidth. The last-level cache's size, the
+// processor's report read once: on the machine this was measured on
+// (32 MiB reported), from there on streaming overtakes the plain stores of a
+// window's short runs and the block copies of 16-byte elements (below, both
+// are up to three times faster than streaming). 8 MiB where the processor
+// reports no cache. The tests set it to reach every path with small arrays.
 inline std::atomic<std::size_t>& streaming_fill_bytes() noexcept {
   static std::atomic<std::size_t> bytes{[] {
     const std::size_t cache = last_level_cache_bytes();
-    return cache > 0 ? cache / 2 : std::size_t{8} << 20;
+    return cache > 0 ? cache : std::size_t{8} << 20;
+  }()};
+  return bytes;
+}
+
+// Runs of at least this many bytes store with the processor's string
+// instructions (fill_string), which write whole cache lines without reading
+// them first, where plain stores read each line before they overwrite it:
+// beyond the core's own cache, plain stores ran at three quarters of
+// memset's speed. The size of that cache, the level-2 cache of the
+// processor's report read once (1 MiB where it reports none): below it the
+// lanes are faster (1.1-1.5 of memset at 256 KiB), and so they are for the
+// shorter runs of a window, where each string instruction's start costs
+// more than the reads. The tests set it to reach the path with short runs.
+inline std::atomic<std::size_t>& string_fill_bytes() noexcept {
+  static std::atomic<std::size_t> bytes{[] {
+    const std::size_t cache = core_cache_bytes();
+    return cache > 0 ? cache : std::size_t{1} << 20;
   }()};
   return bytes;
 }
@@ -34,6 +52,23 @@ inline std::atomic<std::size_t>& streaming_fill_bytes() noexcept {
 // Runs shorter than this never stream: a streaming store of part of a line
 // costs more than the read it saves.
 inline constexpr std::size_t streaming_fill_run_min = 256;
+
+// How the unit-stride runs of a fill of a value that is not one repeated
+// byte, of elements of `size` bytes, are stored: by string instructions when
+// the run holds at least string_fill_bytes(), at any size of the whole fill
+// for elements of up to 8 bytes (their 8-byte string stores are memset's own
+// kind of store, as fast as streaming beyond the last-level cache and faster
+// at its size) and below streaming_fill_bytes() for 16-byte elements;
+// else streaming when the whole fill holds at least streaming_fill_bytes()
+// and the run streaming_fill_run_min; else in plain lanes.
+enum class fill_path { lanes, streaming, string };
+inline fill_path choose_fill_path(std::size_t run_bytes, std::size_t total_bytes, std::size_t size) noexcept {
+  const bool stream = total_bytes >= streaming_fill_bytes().load(std::memory_order_relaxed);
+  if (run_bytes >= string_fill_bytes().load(std::memory_order_relaxed) && (size <= 8 || !stream))
+    return fill_path::string;
+  if (stream && run_bytes >= streaming_fill_run_min) return fill_path::streaming;
+  return fill_path::lanes;
+}
 
 // The byte pattern of a fill: the value's bytes repeated over 64 bytes (two
 // lanes of the widest stores), which every element size divides.
@@ -55,6 +90,56 @@ inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pat
   } else {
     fill_lanes<16, false>(b, n, pattern);
   }
+}
+
+#if defined(__x86_64__)
+// `count` 8-byte words `word` at b (rep stosq; the direction flag is clear
+// between functions).
+inline void store_words(unsigned char* b, std::uint64_t word, std::size_t count) noexcept {
+  asm volatile("rep stosq" : "+D"(b), "+c"(count) : "a"(word) : "memory");
+}
+// The n bytes at s to d, in ascending order (rep movsb); the two do not
+// overlap.
+inline void copy_string(unsigned char* d, const unsigned char* s, std::size_t n) noexcept {
+  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+}
+#else
+inline void store_words(unsigned char* b, std::uint64_t word, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(b + 8 * i, &word, 8);
+}
+inline void copy_string(unsigned char* d, const unsigned char* s, std::size_t n) noexcept { std::memcpy(d, s, n); }
+#endif
+
+// The block that a fill of 16-byte elements by string instructions copies
+// over the rest of its run: small enough to stay in the core's first-level
+// cache while it is read again for every copy (32 KiB measured best among
+// 16 KiB to 1 MiB), large enough that each copy's start costs little.
+inline constexpr std::size_t string_fill_block = std::size_t{32} << 10;
+
+// One unit-stride run of n bytes by the processor's string instructions, for
+// elements of `size` bytes. No string store writes a pattern of more than 8
+// bytes: elements of 4 or 8 bytes take the head up to a 64-byte boundary in
+// lanes, then 8-byte words of the pattern from there (the element size
+// divides 8, so the pattern 8k bytes further on is the same), then the tail
+// in pieces; 16-byte elements take the run's first block in lanes and copy it
+// over the rest, block by block (the block holds whole elements, so each copy
+// starts at an element boundary).
+inline void fill_string(unsigned char* b, std::size_t n, const unsigned char* pattern, std::size_t size,
+                        vector_isa isa) noexcept {
+  if (size <= 8) {
+    const std::size_t head = std::min<std::size_t>(-reinterpret_cast<std::uintptr_t>(b) & 63, n);
+    fill_bytes(b, head, pattern, false, isa);
+    const unsigned char* from = pattern + head % 8;
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    const std::size_t words = (n - head) / 8;
+    store_words(b + head, word, words);
+    store_pieces<8, false>(b + head + 8 * words, (n - head) % 8, from);
+    return;
+  }
+  const std::size_t block = std::min(n, string_fill_block);
+  fill_bytes(b, block, pattern, false, isa);
+  for (std::size_t at = block; at < n; at += block) copy_string(b + at, b, std::min(block, n - at));
 }
 
 // Stores n copies of `v` at p, p + s, p + 2s, ... (s other than 1), four a
@@ -82,9 +167,9 @@ template <class T> inline int uniform_byte(const T& v) noexcept {
 }
 
 // The fill of box `w` of `out` with `val`. Runs with unit stride go as
-// blocks: memset when the value is one repeated byte, else the lane loop of
-// the chosen instruction set, streaming when the whole fill is larger than
-// streaming_fill_bytes(); runs of any other stride element by element.
+// blocks: memset when the value is one repeated byte, else the path that
+// choose_fill_path() gives, its lanes in the chosen instruction set. Runs of
+// any other stride go element by element.
 template <class T, int N> void fill(array_view<T, N> out, const T& val, const window<N>& w) noexcept {
   const auto b = window_box(w, out.extent);
   if (!b) return;
@@ -106,9 +191,15 @@ template <class T, int N> void fill(array_view<T, N> out, const T& val, const wi
     return;
   }
   const fill_pattern<T> pattern(v);
-  const bool stream = run_bytes >= streaming_fill_run_min &&
-                      box_size(*b).value_or(SIZE_MAX) >= streaming_fill_bytes().load(std::memory_order_relaxed) / sizeof(T);
+  const std::size_t elements = box_size(*b).value_or(SIZE_MAX);
+  const fill_path path =
+      choose_fill_path(run_bytes, elements > SIZE_MAX / sizeof(T) ? SIZE_MAX : elements * sizeof(T), sizeof(T));
   const vector_isa isa = kernel_isa();
+  if (path == fill_path::string) {
+    each_run([&](T* p) { fill_string(reinterpret_cast<unsigned char*>(p), run_bytes, pattern.bytes, sizeof(T), isa); });
+    return;
+  }
+  const bool stream = path == fill_path::streaming;
   each_run([&](T* p) { fill_bytes(reinterpret_cast<unsigned char*>(p), run_bytes, pattern.bytes, stream, isa); });
 #if defined(__SSE2__)
   if (stream) _mm_sfence();

@@ -1,8 +1,9 @@
 // Fills: every member by family name, windows, empty windows, strided and
-// reversed views, bit-exact stores on every lane loop, and the cache size
-// that decides where fills stream.
+// reversed views, bit-exact stores on every lane loop and string store, the
+// path each size takes, and the cache sizes that decide it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -198,8 +199,9 @@ TEST(Fill, StoresEveryBit) {
   }
 }
 
-// Windows of several MiB (which stream where the system's threshold lies
-// below 9 MiB), and values of one repeated byte (the memset path): both must
+// Windows of several MiB (whose runs of 4.5 MiB take the string stores where
+// the core's cache is smaller), and values of one repeated byte (the memset
+// path): both must
 // store the same bits as the element loop, with unaligned starts and ends and
 // nothing written outside the window.
 template <class T> void large_fill(const T& v, std::size_t misalign) {
@@ -228,35 +230,44 @@ TEST(Fill, LargeWindowsStoreEveryBit) {
   large_fill<double>(0.0, 8);
 }
 
-// --- The lane loops. Every unit-stride run of a value that is not one
-// repeated byte goes through them: in lanes of the baseline's 16 bytes or of
-// AVX2's 32, with plain stores or with streaming stores. The tests below run
-// each instruction set this machine has, each with the streaming threshold
-// set so that the fill streams (every run of 256 bytes or more) and so that it
-// never does, over runs that start at every offset within two lanes that the
+// --- The lane loops and the string stores. Every unit-stride run of a value
+// that is not one repeated byte goes through them: in lanes of the
+// baseline's 16 bytes or of AVX2's 32, with plain stores or with streaming
+// stores, or by string instructions (words of 8 bytes, or copies of a block
+// filled in lanes). The tests below run each instruction set this machine
+// has, each with the thresholds set so that every run streams (from 256
+// bytes), so that every run takes the string stores, and so that neither
+// happens, over runs that start at every offset within two lanes that the
 // element's alignment allows and that end anywhere within the lanes.
 
-// Sets the fill's streaming threshold while it lives.
-class streaming_threshold {
+// Sets one of the fill's thresholds while it lives.
+class forced_threshold {
  public:
-  explicit streaming_threshold(std::size_t bytes) : before_(detail::streaming_fill_bytes().load()) {
-    detail::streaming_fill_bytes().store(bytes);
+  forced_threshold(std::atomic<std::size_t>& threshold, std::size_t bytes)
+      : threshold_(threshold), before_(threshold.load()) {
+    threshold_.store(bytes);
   }
-  streaming_threshold(const streaming_threshold&) = delete;
-  streaming_threshold& operator=(const streaming_threshold&) = delete;
-  ~streaming_threshold() { detail::streaming_fill_bytes().store(before_); }
+  forced_threshold(const forced_threshold&) = delete;
+  forced_threshold& operator=(const forced_threshold&) = delete;
+  ~forced_threshold() { threshold_.store(before_); }
 
  private:
+  std::atomic<std::size_t>& threshold_;
   std::size_t before_;
 };
 
-// Runs body() with every lane loop: each instruction set, plain and
-// streaming.
+// Runs body() with every path: each instruction set's plain lanes, its
+// streaming lanes and its string stores.
 template <class F> void for_each_fill_path(F body) {
+  struct path {
+    const char* name;
+    std::size_t streaming, string;
+  };
   testing::for_each_kernel_isa([&] {
-    for (const bool stream : {false, true}) {
-      streaming_threshold t(stream ? 0 : SIZE_MAX);
-      SCOPED_TRACE(stream ? "streaming stores" : "plain stores");
+    for (const path p : {path{"plain stores", SIZE_MAX, SIZE_MAX}, path{"streaming stores", 0, SIZE_MAX},
+                         path{"string stores", SIZE_MAX, 0}}) {
+      forced_threshold streaming(detail::streaming_fill_bytes(), p.streaming), string(detail::string_fill_bytes(), p.string);
+      SCOPED_TRACE(p.name);
       body();
     }
   });
@@ -319,6 +330,47 @@ TYPED_TEST(FillTyped, EveryLaneLoopStoresExactlyTheRun) {
     for (std::size_t at = 0; at < 64; at += alignof(T))
       for (std::int64_t n = 1; n <= longest; ++n) ASSERT_TRUE(fills_exactly(mem, at, n, v));
   });
+}
+
+// The string stores of 16-byte elements copy a block filled in lanes over
+// the rest of the run: runs a little shorter and longer than one block and
+// than several, from every offset; for the other sizes these are long runs
+// of 8-byte words, with every head and tail.
+TYPED_TEST(FillTyped, StringStoresAcrossTheirBlocks) {
+  using T = TypeParam;
+  const T v = odd_bits_value<T>();
+  constexpr std::int64_t block = detail::string_fill_block / sizeof(T), size = sizeof(T);
+  static_assert(detail::string_fill_block % 64 == 0);
+  std::vector<unsigned char> mem(64 + 64 + (3 * block + 8) * size + 64);
+  testing::for_each_kernel_isa([&] {
+    forced_threshold string(detail::string_fill_bytes(), 0);
+    for (std::size_t at = 0; at < 64; at += alignof(T))
+      for (const std::int64_t n : {block - 1, block, block + 1, 2 * block + 3, 3 * block + 8 - static_cast<std::int64_t>(at) / size})
+        ASSERT_TRUE(fills_exactly(mem, at, n, v));
+  });
+}
+
+// Which path a fill takes at the thresholds: string stores from their
+// threshold on (each run), ahead of streaming for elements of up to 8 bytes
+// and behind it for 16-byte ones; streaming from its threshold on (whole
+// fill) for runs of 256 bytes and more; plain lanes otherwise.
+TEST(Fill, PathAtEachThreshold) {
+  using detail::fill_path;
+  forced_threshold streaming(detail::streaming_fill_bytes(), 1000), string(detail::string_fill_bytes(), 600);
+  struct path_case {
+    std::size_t run, total, size;
+    fill_path path;
+  } const cases[] = {
+      {599, 999, 8, fill_path::lanes},        {600, 999, 8, fill_path::string},
+      {600, 999, 16, fill_path::string},      {600, 1000, 4, fill_path::string},
+      {600, 1000, 8, fill_path::string},      {600, 1000, 16, fill_path::streaming},
+      {599, 1000, 8, fill_path::streaming},   {256, 1000, 16, fill_path::streaming},
+      {255, 1000, 4, fill_path::lanes},       {255, 1u << 30, 16, fill_path::lanes},
+      {1u << 30, 1u << 30, 4, fill_path::string}, {1u << 30, 1u << 30, 16, fill_path::streaming},
+  };
+  for (const path_case& c : cases)
+    EXPECT_EQ(detail::choose_fill_path(c.run, c.total, c.size), c.path)
+        << c.run << "-byte runs of " << c.size << "-byte elements, " << c.total << " bytes in all";
 }
 
 // A rank-3 interior window over a sentinel buffer, every run starting off a
@@ -386,11 +438,12 @@ TEST(Fill, BothFamiliesLeaveTheSameMemory) {
   EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size()), 0);
 }
 
-// The cache size that sets where fills start to stream is the operating
-// system's figure for this core (Linux: the largest data or unified cache of
-// the highest level of cpu0), which both take from the processor; the C
-// library's figure can be the whole package's.
-TEST(Fill, CacheSizeIsTheOperatingSystemsFigure) {
+// The cache sizes that set where fills take the string stores and where
+// they stream are the operating system's figures for this core (Linux: the
+// largest data or unified cache of level 2 and of the highest level of
+// cpu0), which both take from the processor; the C library's figure can be
+// the whole package's.
+std::size_t reported_cache_bytes(int want_level) {
   std::size_t expected = 0;
   int expected_level = 0;
   for (int index = 0;; ++index) {
@@ -399,14 +452,20 @@ TEST(Fill, CacheSizeIsTheOperatingSystemsFigure) {
     int level = 0;
     std::string type, size;
     if (!(level_file >> level) || !(type_file >> type) || !(size_file >> size)) break;
-    if (type == "Instruction") continue;
+    if (type == "Instruction" || (want_level != 0 && level != want_level)) continue;
     std::size_t bytes = std::stoull(size);
     if (size.back() == 'K') bytes <<= 10;
     if (size.back() == 'M') bytes <<= 20;
     if (level > expected_level || (level == expected_level && bytes > expected)) expected = bytes, expected_level = level;
   }
-  if (expected == 0) GTEST_SKIP() << "no cache report from the operating system";
-  EXPECT_EQ(detail::last_level_cache_bytes(), expected);
+  return expected;
+}
+
+TEST(Fill, CacheSizesAreTheOperatingSystemsFigures) {
+  const std::size_t last = reported_cache_bytes(0), core = reported_cache_bytes(2);
+  if (last == 0 || core == 0) GTEST_SKIP() << "no cache report from the operating system";
+  EXPECT_EQ(detail::last_level_cache_bytes(), last);
+  EXPECT_EQ(detail::core_cache_bytes(), core);
 }
 
 }  // namespace
