@@ -126,7 +126,11 @@ class case_trace {
   void call(const std::string& text) { r_.out << "> " << text << "\n"; }
   void message(std::string_view text) { r_.out << "   " << text << "\n"; }
 
-  void header() { r_.out << "\n   checking " << label_ << " ...\n"; }
+  // The header, then the clock's first reading.
+  void header() {
+    r_.out << "\n   checking " << label_ << " ...\n";
+    call("read the clock");
+  }
 
   // A device array that the case has not allocated: before its allocation
   // it is "record?k", numbered as the case first names it; after its
@@ -204,7 +208,9 @@ class case_trace {
     message("passed");
     ++r_.npass;
   }
+  // The clock's second reading, then the timing line.
   void timing() {
+    call("read the clock");
     char b[64];
     std::snprintf(b, sizeof b, "%12.6f", r_.seconds);
     r_.out << "   Timing: " << b << " sec\n";

@@ -42,7 +42,8 @@
 //                         instead of its own
 //   GANTRO_TRACE_CLOCK    a planted monotonic clock: its k-th reading gives
 //                         k times this many nanoseconds, so that every case
-//                         (read at its start and its end) lasts exactly that
+//                         (read at its start and its end) lasts exactly that;
+//                         each reading is a line of the trace
 //
 // A program adds calls of its own to the same trace (probe_linalg, with the
 // BLAS routines the library calls): a source of its own defines, for each
@@ -232,6 +233,7 @@ std::optional<std::int32_t> planted_queue() { return st().queue; }
 bool planted_clock(timespec& ts) {
   state& s = st();
   if (s.clock_step == 0) return false;
+  line("read the clock");
   const std::int64_t ns = ++s.clock_readings * s.clock_step;
   ts.tv_sec = static_cast<time_t>(ns / 1000000000);
   ts.tv_nsec = static_cast<long>(ns % 1000000000);
