@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -113,8 +114,6 @@ class case_trace {
   }
 
   const element_type& type() const { return t_; }
-  int rank() const { return rank_; }
-  std::int64_t n() const { return n_; }
 
   // The member of `family` for the case's type and rank, as in
   // sp_gantro_memcpy_h2d_r1d, with `suffix` ("_p") after it.
@@ -137,8 +136,7 @@ class case_trace {
   // release, "<role> (unallocated)".
   std::string unallocated(const std::string& role) {
     if (released_.count(role)) return role + " (unallocated)";
-    auto [it, added] = records_.try_emplace(role, records_.size() + 1);
-    return "record?" + std::to_string(it->second);
+    return "record?" + std::to_string(records_.try_emplace(role, records_.size() + 1).first->second);
   }
   // The line that ties a record named before the allocation to its block.
   void tie(const std::string& role) {
@@ -154,9 +152,10 @@ class case_trace {
   }
   void release(const std::string& role) {
     call("release " + role);
-    released_[role] = true;
+    released_.insert(role);
   }
-  void released_by_library(const std::string& role) { released_[role] = true; }
+  // A device array that the library releases (probe_malloc's).
+  void released_by_library(const std::string& role) { released_.insert(role); }
 
   // A state query of `array` and its answer: the planted one for this query
   // of the case, where there is one, otherwise `real`.
@@ -237,13 +236,32 @@ class case_trace {
   std::int64_t n_ = 1;
   int queries_ = 0;
   std::map<std::string, std::size_t> records_;
-  std::map<std::string, bool> released_;
+  std::set<std::string> released_;
 };
 
 // ---- The programs' cases -------------------------------------------------------
 
 const std::vector<std::string> devices{"a_dev1", "a_dev2"};
 const std::vector<std::string> hosts{"a_hst1", "a_hst2", "a_hst3"};
+
+// The plain copies and the library's two conjugations of probe_memcpy and
+// probe_mapping, up to the host-to-host copy.
+void plain_chain(case_trace& c) {
+  const bool cx = c.type().complex;
+  c.call(c.member("gantro_memcpy_h2d") + "(a_dev1, a_hst1)");
+  c.call(c.member("gantro_memcpy_d2d") + "(a_dev2, a_dev1)");
+  if (cx) c.call(c.member("gantro_conjg") + "(a_dev2)");
+  c.call(c.member("gantro_memcpy_d2h") + "(a_hst2, a_dev2)");
+  if (cx) c.call(c.member("gantro_conjg_h") + "(a_hst2)");
+}
+
+// The flag line of a case whose state checks failed, and the verdict of a
+// chain: a_hst3 compared with a_hst1.
+void chain_verdict(case_trace& c, const run& r, bool flag) {
+  if (flag) c.message(r.texts.flag);
+  c.compare("a_hst3", "a_hst1");
+  c.passed();
+}
 
 // probe_memcpy (plain copies) and probe_memcpy_async (on a queue).
 void copy_case(case_trace& c, run& r, bool queued) {
@@ -257,11 +275,7 @@ void copy_case(case_trace& c, run& r, bool queued) {
   flag |= c.first_missing(q, "a_dev1", r.texts.post);
   c.fill();
   if (!queued) {
-    c.call(c.member("gantro_memcpy_h2d") + "(a_dev1, a_hst1)");
-    c.call(c.member("gantro_memcpy_d2d") + "(a_dev2, a_dev1)");
-    if (cx) c.call(c.member("gantro_conjg") + "(a_dev2)");
-    c.call(c.member("gantro_memcpy_d2h") + "(a_hst2, a_dev2)");
-    if (cx) c.call(c.member("gantro_conjg_h") + "(a_hst2)");
+    plain_chain(c);
   } else {
     c.call("gantro_async_synchronize(" + std::to_string(r.queue) + ")");  // the default queue
     c.call("gantro_async_synchronize(0)");
@@ -273,9 +287,7 @@ void copy_case(case_trace& c, run& r, bool queued) {
     if (cx) c.flip("a_hst2");
   }
   c.call(c.member("gantro_memcpy_h2h") + "(a_hst3, a_hst2)");
-  if (flag) c.message(r.texts.flag);
-  c.compare("a_hst3", "a_hst1");
-  c.passed();
+  chain_verdict(c, r, flag);
   for (const auto& a : hosts) c.release(a);
   for (const auto& a : devices) c.release(a);
   if (c.type().scratch) c.release("a_rtmp");
@@ -325,9 +337,7 @@ void malloc_case(case_trace& c, run& r) {
   c.call(c.member("gantro_memcpy_d2h", "_p") + "(a_hst2, a_dev2)");
   if (cx) c.flip("a_hst2");
   c.call(c.member("gantro_memcpy_h2h") + "(a_hst3, a_hst2)");
-  if (flag) c.message(r.texts.flag);
-  c.compare("a_hst3", "a_hst1");
-  c.passed();
+  chain_verdict(c, r, flag);
   for (const auto& a : hosts) c.release(a);
   if (c.type().scratch) c.release("a_rtmp");
   for (const auto& a : devices) {
@@ -342,7 +352,6 @@ void malloc_case(case_trace& c, run& r) {
 // scratch's, unmapped between the release of the host arrays and the
 // scratch and their own, and asked about once more after the release.
 void mapping_case(case_trace& c, run& r) {
-  const bool cx = c.type().complex;
   const std::string q = c.member("gantro_mapping_mapped");
   c.header();
   bool flag = c.none_exists(q, devices, r.texts.pre);
@@ -352,15 +361,9 @@ void mapping_case(case_trace& c, run& r) {
   if (c.type().scratch) c.allocate("a_rtmp");
   flag |= c.first_missing(q, "a_dev1", r.texts.post);
   c.fill();
-  c.call(c.member("gantro_memcpy_h2d") + "(a_dev1, a_hst1)");
-  c.call(c.member("gantro_memcpy_d2d") + "(a_dev2, a_dev1)");
-  if (cx) c.call(c.member("gantro_conjg") + "(a_dev2)");
-  c.call(c.member("gantro_memcpy_d2h") + "(a_hst2, a_dev2)");
-  if (cx) c.call(c.member("gantro_conjg_h") + "(a_hst2)");
+  plain_chain(c);
   c.call(c.member("gantro_memcpy_h2h") + "(a_hst3, a_hst2)");
-  if (flag) c.message(r.texts.flag);
-  c.compare("a_hst3", "a_hst1");
-  c.passed();
+  chain_verdict(c, r, flag);
   for (const auto& a : hosts) c.release(a);
   if (c.type().scratch) c.release("a_rtmp");
   for (const auto& a : devices) c.call(c.member("gantro_mapping_unmap") + "(" + a + ", ierr)");
