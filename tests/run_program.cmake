@@ -1,10 +1,11 @@
 # Runs a check program and compares its whole standard output with an
 # expected file. Run as
 #   cmake -DPROGRAM=<exe> -DEXPECTED=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
-#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] -P run_program.cmake
+#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] [-DEXACT_TIMING=ON] -P run_program.cmake
 # The seconds of a "Timing:" line vary from run to run: on both sides a value
 # in the line's layout (12 columns, 6 decimals) is masked, so a line of
-# another layout still differs. The test fails when the outputs differ, when
+# another layout still differs; with EXACT_TIMING (a program on a planted
+# clock) nothing is masked. The test fails when the outputs differ, when
 # the exit status is not EXIT_CODE (default 0), or when standard error is not
 # the text of EXPECTED_ERR (default: nothing).
 foreach(var PROGRAM EXPECTED)
@@ -26,8 +27,13 @@ function(mask_timing text out)
          "Timing: <12 columns> sec" masked "${text}")
   set(${out} "${masked}" PARENT_SCOPE)
 endfunction()
-mask_timing("${actual}" actual_masked)
-mask_timing("${expected}" expected_masked)
+if(EXACT_TIMING)
+  set(actual_masked "${actual}")
+  set(expected_masked "${expected}")
+else()
+  mask_timing("${actual}" actual_masked)
+  mask_timing("${expected}" expected_masked)
+endif()
 
 set(failed FALSE)
 if(NOT status STREQUAL "${EXIT_CODE}")

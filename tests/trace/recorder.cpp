@@ -15,7 +15,8 @@
 //     the same script): the heap allocation of the program's own arrays
 //     (gantro::allocate_or_die) and `free`, the queue routines, and the
 //     frame's case header and timing line (which open and close a case), its
-//     random draws, comparisons and host conjugation.
+//     random draws, comparisons and host conjugation;
+//   - `clock_gettime`, the frame's clock, which a test can plant.
 // A call made while another wrapped call is in progress (the library inside
 // itself: staging buffers, one member calling another) is not recorded. A
 // line names the member called and its arguments by role, then the optional
@@ -34,12 +35,15 @@
 //
 // Environment of a recording build:
 //   GANTRO_TRACE_ROLES    roles of the blocks of a case, in allocation order
-//   GANTRO_TRACE_CASES    labels of the cases to record (default: all)
 //   GANTRO_TRACE_ANSWERS  planted answers of state queries: "<label>:<k>=T"
 //                         or "=F", comma-separated; k counts the queries of
 //                         the case from 1
 //   GANTRO_TRACE_QUEUE    the identifier that gantro_async_create hands out
 //                         instead of its own
+//   GANTRO_TRACE_CLOCK    a planted monotonic clock: its k-th reading gives
+//                         k times this many nanoseconds, so that every case
+//                         (read at its start and its end) lasts exactly that;
+//                         each reading is a line of the trace
 //
 // A program adds calls of its own to the same trace (probe_linalg, with the
 // BLAS routines the library calls): a source of its own defines, for each
@@ -65,6 +69,8 @@
 #include <source_location>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace gantro::trace {
 
@@ -99,12 +105,12 @@ std::vector<std::string> split(const char* s) {
 
 struct state {
   std::vector<std::string> roles = split(std::getenv("GANTRO_TRACE_ROLES"));
-  std::vector<std::string> cases = split(std::getenv("GANTRO_TRACE_CASES"));
   std::map<std::string, bool> answers;  // "<label>:<k>"
   std::optional<std::int32_t> queue;
+  std::int64_t clock_step = 0;  // 0: the real clock
+  std::int64_t clock_readings = 0;
 
   int depth = 0;
-  bool recording = true;  // the case is one of GANTRO_TRACE_CASES
   std::string label;
   int queries = 0;
   std::size_t next_role = 0;
@@ -120,6 +126,7 @@ struct state {
       answers[a.substr(0, eq)] = a[eq + 1] == 'T';
     }
     if (const char* q = std::getenv("GANTRO_TRACE_QUEUE")) queue = static_cast<std::int32_t>(std::atoi(q));
+    if (const char* c = std::getenv("GANTRO_TRACE_CLOCK")) clock_step = std::atoll(c);
   }
 
   // Ties every record still unnamed to the block it now holds.
@@ -128,7 +135,7 @@ struct state {
       const auto b = blocks.find(static_cast<const char*>(it->base_of(it->rec)));
       if (b != blocks.end() && b->second.live) {
         records[it->rec] = b->second.role;
-        if (recording) line(it->name + " is " + b->second.role);
+        line(it->name + " is " + b->second.role);
         it = pending.erase(it);
       } else {
         ++it;
@@ -139,8 +146,6 @@ struct state {
   // A new case: nothing of the last one is known any more.
   void start_case(std::string_view l) {
     label = l;
-    recording = cases.empty();
-    for (const auto& c : cases) recording |= c == label;
     queries = 0;
     next_role = 0;
     records_named = 0;
@@ -163,7 +168,6 @@ state& st() {
 
 call::call() noexcept : outer_(st().depth++ == 0) {
   if (outer_) st().name_pending();
-  outer_ = outer_ && st().recording;
 }
 call::~call() { --st().depth; }
 
@@ -219,11 +223,22 @@ bool answer(std::string_view what, bool real) {
   const auto it = s.answers.find(s.label + ":" + std::to_string(++s.queries));
   const bool planted = it != s.answers.end();
   const bool a = planted ? it->second : real;
-  if (s.recording) line(std::string(what) + (a ? " = T" : " = F") + (planted ? " (planted)" : ""));
+  line(std::string(what) + (a ? " = T" : " = F") + (planted ? " (planted)" : ""));
   return a;
 }
 
 std::optional<std::int32_t> planted_queue() { return st().queue; }
+
+// The next reading of the planted clock, if there is one.
+bool planted_clock(timespec& ts) {
+  state& s = st();
+  if (s.clock_step == 0) return false;
+  line("read the clock");
+  const std::int64_t ns = ++s.clock_readings * s.clock_step;
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  return true;
+}
 
 std::string text(float v) { return text(static_cast<double>(v)); }
 std::string text(double v) {
@@ -256,6 +271,12 @@ extern "C" void __wrap_free(void* p) {
     if (!role.empty()) tr::line("release " + role);
   }
   __real_free(p);
+}
+
+extern "C" int __real_clock_gettime(clockid_t, timespec*);
+extern "C" int __wrap_clock_gettime(clockid_t id, timespec* ts) {
+  if (id == CLOCK_MONOTONIC && tr::planted_clock(*ts)) return 0;
+  return __real_clock_gettime(id, ts);
 }
 
 namespace gantro::trace::wrapped {
