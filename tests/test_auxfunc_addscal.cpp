@@ -85,7 +85,10 @@ TEST(Addscal, EachCallTakesItsOwnFactor) {
 }
 
 // Windows over a rank-3 array with guard values everywhere else. The input
-// array's extents are never consulted: its view claims extent 0.
+// array's extents are never consulted: its view claims extent 0. Its strides
+// are not the output's (it lies in a larger block, whose other elements are
+// too large to add unseen), so each array's window must start at its own
+// offset.
 struct AddscalWindowCase {
   const char* what;
   window<3> w;
@@ -99,14 +102,18 @@ class AddscalWindow : public ::testing::TestWithParam<AddscalWindowCase> {};
 TEST_P(AddscalWindow, UpdatesExactlyTheWindow) {
   const auto& c = GetParam();
   constexpr std::int64_t n1 = 5, n2 = 4, n3 = 3;
-  std::vector<double> out(n1 * n2 * n3), in(n1 * n2 * n3);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = testing::sample<double>(static_cast<std::int64_t>(i));
-    in[i] = static_cast<double>(i) * 4;
-  }
+  constexpr std::int64_t m1 = n1 + 3, m2 = n2 + 2;  // the input's block
+  std::vector<double> out(n1 * n2 * n3), in(m1 * m2 * n3, 1e300);
+  for (std::int64_t k = 0; k < n3; ++k)
+    for (std::int64_t j = 0; j < n2; ++j)
+      for (std::int64_t i = 0; i < n1; ++i) {
+        const std::int64_t off = i + j * n1 + k * n1 * n2;
+        out[off] = testing::sample<double>(off);
+        in[i + j * m1 + k * m1 * m2] = static_cast<double>(off) * 4;
+      }
   const std::vector<double> before = out;
   gantro_mem_addscal(array_view<double, 3>(out.data(), {n1, n2, n3}),
-                     array_view<const double, 3>(in.data(), {0, 0, 0}, {1, n1, n1 * n2}), 0.25, c.w);
+                     array_view<const double, 3>(in.data(), {0, 0, 0}, {1, m1, m1 * m2}), 0.25, c.w);
   for (std::int64_t k = 1; k <= n3; ++k)
     for (std::int64_t j = 1; j <= n2; ++j)
       for (std::int64_t i = 1; i <= n1; ++i) {
