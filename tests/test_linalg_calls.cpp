@@ -391,7 +391,8 @@ TYPED_TEST(LinalgCalls, TemporaryCoversEverythingTheCountsAddress) {
   calls.clear();
   {
     SCOPED_TRACE("transposed: gemv's x has m elements, gemm's a is k x m");
-    auto a = mat<T>({12, 2}, {1, 13}), x = vec<T>({3}, {2}), y = vec<T>({2}, {2});
+    auto a = mat<T>({12, 2}, {1, 13});
+    auto x = vec<T>({3}, {2}), y = vec<T>({2}, {2});
     wrappers<T>::gemv('T', 12, 2, alpha, a.view, 12, x.view, 1, beta, y.view, 1);
     auto ga = mat<T>({2, 3}, {3, 1}), gb = mat<T>({2, 2}, {2, 1}), gc = mat<T>({3, 2}, {1, 4});
     wrappers<T>::gemm('T', 'N', 3, 2, 2, alpha, ga.view, 8, gb.view, 2, beta, gc.view, 3);
