@@ -39,53 +39,40 @@ template <class... A> void record(const char* routine, const A&... args) {
 
 extern "C" {
 
-#define GANTRO_TRACE_DOT_(name, T, R)                                                                       \
-  R __real_##name##_(const gantro_blas_int*, const T*, const gantro_blas_int*, const T*,                  \
-                     const gantro_blas_int*);                                                             \
-  R __wrap_##name##_(const gantro_blas_int* n, const T* x, const gantro_blas_int* incx, const T* y,       \
-                     const gantro_blas_int* incy) {                                                       \
-    tr::call c;                                                                                           \
-    if (c.recorded()) record(#name "_", text(n), tr::array(x), text(incx), tr::array(y), text(incy));    \
-    return __real_##name##_(n, x, incx, y, incy);                                                         \
+// The parameter and argument lists are blas.hpp's, so each stand-in has the
+// routine's own signature.
+#define GANTRO_TRACE_DOT_(name, T, R)                                                                   \
+  R __real_##name##_ GANTRO_BLAS_DOT_PARAMS(T);                                                         \
+  R __wrap_##name##_ GANTRO_BLAS_DOT_PARAMS(T) {                                                        \
+    tr::call call;                                                                                      \
+    if (call.recorded()) record(#name "_", text(n), tr::array(x), text(incx), tr::array(y), text(incy)); \
+    return __real_##name##_ GANTRO_BLAS_DOT_ARGS;                                                       \
   }
-#define GANTRO_TRACE_AXPY_(p, T)                                                                            \
-  void __real_##p##axpy_(const gantro_blas_int*, const T*, const T*, const gantro_blas_int*, T*,           \
-                         const gantro_blas_int*);                                                        \
-  void __wrap_##p##axpy_(const gantro_blas_int* n, const T* a, const T* x, const gantro_blas_int* incx,    \
-                         T* y, const gantro_blas_int* incy) {                                            \
-    tr::call c;                                                                                          \
-    if (c.recorded())                                                                                    \
-      record(#p "axpy_", text(n), text(a), tr::array(x), text(incx), tr::array(y), text(incy));          \
-    __real_##p##axpy_(n, a, x, incx, y, incy);                                                           \
+#define GANTRO_TRACE_AXPY_(p, T)                                                                   \
+  void __real_##p##axpy_ GANTRO_BLAS_AXPY_PARAMS(T);                                               \
+  void __wrap_##p##axpy_ GANTRO_BLAS_AXPY_PARAMS(T) {                                              \
+    tr::call call;                                                                                 \
+    if (call.recorded())                                                                           \
+      record(#p "axpy_", text(n), text(a), tr::array(x), text(incx), tr::array(y), text(incy));    \
+    __real_##p##axpy_ GANTRO_BLAS_AXPY_ARGS;                                                       \
   }
-#define GANTRO_TRACE_GEMV_(p, T)                                                                                \
-  void __real_##p##gemv_(const char*, const gantro_blas_int*, const gantro_blas_int*, const T*, const T*,     \
-                         const gantro_blas_int*, const T*, const gantro_blas_int*, const T*, T*,              \
-                         const gantro_blas_int*, gantro_blas_len);                                           \
-  void __wrap_##p##gemv_(const char* trans, const gantro_blas_int* m, const gantro_blas_int* n, const T* alpha, \
-                         const T* a, const gantro_blas_int* lda, const T* x, const gantro_blas_int* incx,     \
-                         const T* beta, T* y, const gantro_blas_int* incy, gantro_blas_len trans_len) {       \
-    tr::call c;                                                                                              \
-    if (c.recorded())                                                                                        \
-      record(#p "gemv_", text(trans, trans_len), text(m), text(n), text(alpha), tr::array(a), text(lda),     \
-             tr::array(x), text(incx), text(beta), tr::array(y), text(incy));                                \
-    __real_##p##gemv_(trans, m, n, alpha, a, lda, x, incx, beta, y, incy, trans_len);                        \
+#define GANTRO_TRACE_GEMV_(p, T)                                                                            \
+  void __real_##p##gemv_ GANTRO_BLAS_GEMV_PARAMS(T);                                                        \
+  void __wrap_##p##gemv_ GANTRO_BLAS_GEMV_PARAMS(T) {                                                       \
+    tr::call call;                                                                                          \
+    if (call.recorded())                                                                                    \
+      record(#p "gemv_", text(trans, trans_len), text(m), text(n), text(alpha), tr::array(a), text(lda),    \
+             tr::array(x), text(incx), text(beta), tr::array(y), text(incy));                               \
+    __real_##p##gemv_ GANTRO_BLAS_GEMV_ARGS;                                                                \
   }
-#define GANTRO_TRACE_GEMM_(p, T)                                                                                \
-  void __real_##p##gemm_(const char*, const char*, const gantro_blas_int*, const gantro_blas_int*,             \
-                         const gantro_blas_int*, const T*, const T*, const gantro_blas_int*, const T*,        \
-                         const gantro_blas_int*, const T*, T*, const gantro_blas_int*, gantro_blas_len,       \
-                         gantro_blas_len);                                                                    \
-  void __wrap_##p##gemm_(const char* transa, const char* transb, const gantro_blas_int* m,                    \
-                         const gantro_blas_int* n, const gantro_blas_int* k, const T* alpha, const T* a,      \
-                         const gantro_blas_int* lda, const T* b, const gantro_blas_int* ldb, const T* beta,   \
-                         T* c_, const gantro_blas_int* ldc, gantro_blas_len transa_len,                        \
-                         gantro_blas_len transb_len) {                                                        \
-    tr::call c;                                                                                              \
-    if (c.recorded())                                                                                        \
-      record(#p "gemm_", text(transa, transa_len), text(transb, transb_len), text(m), text(n), text(k),      \
-             text(alpha), tr::array(a), text(lda), tr::array(b), text(ldb), text(beta), tr::array(c_), text(ldc)); \
-    __real_##p##gemm_(transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c_, ldc, transa_len, transb_len);  \
+#define GANTRO_TRACE_GEMM_(p, T)                                                                              \
+  void __real_##p##gemm_ GANTRO_BLAS_GEMM_PARAMS(T);                                                          \
+  void __wrap_##p##gemm_ GANTRO_BLAS_GEMM_PARAMS(T) {                                                         \
+    tr::call call;                                                                                            \
+    if (call.recorded())                                                                                      \
+      record(#p "gemm_", text(transa, transa_len), text(transb, transb_len), text(m), text(n), text(k),       \
+             text(alpha), tr::array(a), text(lda), tr::array(b), text(ldb), text(beta), tr::array(c), text(ldc)); \
+    __real_##p##gemm_ GANTRO_BLAS_GEMM_ARGS;                                                                  \
   }
 
 GANTRO_BLAS_DOTS_(GANTRO_TRACE_DOT_)
