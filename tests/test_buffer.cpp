@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gantro/gantro.hpp"
@@ -83,48 +84,86 @@ template <class Pool> class PoolTest : public ::testing::Test {
 using PoolTypes = ::testing::Types<gantro_buffer_t, gantro_pinned_t>;
 TYPED_TEST_SUITE(PoolTest, PoolTypes);
 
-// Best fit: the smallest surplus, ties to the newer buffer; locked buffers
-// never qualify; nothing that fits means a new buffer at position 1.
+// Which buffer a request fits. lock_space takes the best fit: the smallest
+// surplus, ties to the newer buffer; prepare_space reports the last free
+// buffer that fits, the oldest. Locked buffers never qualify; a buffer of
+// exactly d bytes does. Nothing that fits means a new buffer at position 1.
+// Either walk goes over the whole list and prints the total of every buffer
+// in it, lent ones included (after a new buffer: the former total plus d).
 struct FitCase {
   const char* what;
   std::vector<std::int64_t> sizes;  // oldest first
   std::vector<int> lent;            // indices into sizes
   std::int64_t d;
-  int position;  // 0: a new buffer
+  int position;  // lock_space's choice; 0: a new buffer
+  int prepared;  // prepare_space's report; 0: a new buffer
+  const char* total;  // the "Currently allocated" figure both print
 };
 
 const FitCase fit_cases[] = {
-    {"smallest surplus wins over recency", {40, 100, 48, 536}, {}, 45, 2},
-    {"tie goes to the newer buffer", {64, 64, 64}, {}, 10, 1},
-    {"tie skips a lent newer buffer", {64, 64, 64}, {2}, 10, 2},
-    {"exact fit has surplus 0", {16, 24, 32}, {}, 24, 2},
-    {"older exact fit beats newer loose fit", {24, 100}, {}, 24, 2},
-    {"a lent buffer never qualifies", {100, 20}, {0}, 50, 0},
-    {"nothing large enough", {10, 20}, {}, 21, 0},
-    {"zero lends the smallest free buffer", {30, 5, 7}, {}, 0, 2},
-    {"negative lends the smallest free buffer", {30, 5, 7}, {1}, -4, 1},
-    {"empty pool", {}, {}, 8, 0},
+    {"smallest surplus wins over recency", {40, 100, 48, 536}, {}, 45, 2, 3, "6.90E-04"},
+    {"tie goes to the newer buffer", {64, 64, 64}, {}, 10, 1, 3, "1.83E-04"},
+    {"tie skips a lent newer buffer", {64, 64, 64}, {2}, 10, 2, 3, "1.83E-04"},
+    {"exact fit has surplus 0", {16, 24, 32}, {}, 24, 2, 2, "6.87E-05"},
+    {"older exact fit beats newer loose fit", {24, 100}, {}, 24, 2, 2, "1.18E-04"},
+    // 156 bytes; a walk that stopped at the exact fit would count 44, one
+    // that skipped the lent buffer 56.
+    {"the only fit is exact, older and lent buffers after it", {100, 12, 24, 20}, {0}, 24, 2, 2, "1.49E-04"},
+    {"a lent buffer never qualifies", {100, 20}, {0}, 50, 0, 0, "1.62E-04"},
+    {"nothing large enough", {10, 20}, {}, 21, 0, 0, "4.86E-05"},
+    {"zero lends the smallest free buffer", {30, 5, 7}, {}, 0, 2, 3, "4.01E-05"},
+    {"negative lends the smallest free buffer", {30, 5, 7}, {1}, -4, 1, 3, "4.01E-05"},
+    {"empty pool", {}, {}, 8, 0, 0, "7.63E-06"},
 };
 
 TYPED_TEST(PoolTest, LockSpaceTakesTheBestFit) {
+  this->loud.verbose = logical4(true);  // init would forget the list
   for (const auto& c : fit_cases) {
     SCOPED_TRACE(c.what);
     this->make(c.sizes, c.lent);
     const int before = this->buffers();
     void* cloc = nullptr;
     std::int32_t info = -9;
-    this->quiet.lock_space(c.d, cloc, info);
+    CaptureStdout();
+    this->loud.lock_space(c.d, cloc, info);
+    const std::string out = GetCapturedStdout();
     EXPECT_EQ(info, 0);
     ASSERT_NE(cloc, nullptr);
     if (c.position == 0) {
+      EXPECT_EQ(out, this->line(" Created new buffer") + this->total(c.total));
       EXPECT_EQ(this->buffers(), before + 1);
       EXPECT_EQ(this->position_of(cloc), 1);
       EXPECT_EQ(TypeParam::head->space.extent(1), std::max<std::int64_t>(c.d, 0));
     } else {
+      EXPECT_EQ(out, this->line(" Locked buffer   " + std::to_string(c.position)) + this->total(c.total));
       EXPECT_EQ(this->buffers(), before);
       EXPECT_EQ(this->position_of(cloc), c.position);
     }
     EXPECT_EQ(this->lent(), static_cast<int>(c.lent.size()) + 1);
+    this->quiet.dealloc();
+  }
+}
+
+TYPED_TEST(PoolTest, PrepareSpaceReportsTheOldestFit) {
+  this->loud.verbose = logical4(true);
+  for (const auto& c : fit_cases) {
+    SCOPED_TRACE(c.what);
+    this->make(c.sizes, c.lent);
+    const int before = this->buffers();
+    std::int32_t info = -9;
+    CaptureStdout();
+    this->loud.prepare_space(c.d, info);
+    const std::string out = GetCapturedStdout();
+    EXPECT_EQ(info, 0);
+    if (c.prepared == 0) {
+      EXPECT_EQ(out, this->line(" Created new buffer") + this->total(c.total));
+      EXPECT_EQ(this->buffers(), before + 1);
+      EXPECT_EQ(TypeParam::head->space.extent(1), std::max<std::int64_t>(c.d, 0));
+    } else {
+      EXPECT_EQ(out, this->line(" Good buffer found:    " + std::to_string(c.prepared)) + this->total(c.total));
+      EXPECT_EQ(this->buffers(), before);
+    }
+    EXPECT_EQ(this->lent(), static_cast<int>(c.lent.size()));  // nothing locked
     this->quiet.dealloc();
   }
 }
@@ -558,6 +597,88 @@ TYPED_TEST(FrontEndTest, LaysAColumnMajorArrayOverTheBuffer) {
   EXPECT_NE(rt.base, first);
   EXPECT_EQ(this->lent(), 2);
   pool.dealloc();
+}
+
+// The array a front end lays over its buffer, at every rank: lower bounds 1,
+// upper bounds the entries, column-major strides (dimension k's the product
+// of the entries before it), the base at the buffer's first byte. Each row
+// runs with all three element types, so every lock_buffer member is seen.
+struct LayoutCase {
+  const char* what;
+  int rank;
+  std::array<std::int32_t, 4> shape;  // the first `rank` entries are used
+  std::array<std::int64_t, 4> stride;
+  std::int64_t elements;
+};
+
+const LayoutCase layout_cases[] = {
+    {"rank 1", 1, {7}, {1}, 7},
+    {"rank 1, empty", 1, {0}, {1}, 0},
+    {"rank 2", 2, {3, 5}, {1, 3}, 15},
+    {"rank 3", 3, {2, 3, 4}, {1, 2, 6}, 24},
+    {"rank 4", 4, {2, 3, 5, 7}, {1, 2, 6, 30}, 210},
+    {"rank 4, a negative last entry", 4, {2, 3, 4, -1}, {1, 2, 6, 24}, -24},
+};
+
+template <class T, int N, class Pool> void check_layout(Spy<Pool>& pool, const LayoutCase& c) {
+  pool_shape<N> shape{};
+  if constexpr (N == 1) shape = c.shape[0];
+  else std::copy_n(c.shape.begin(), N, shape.begin());
+  const std::int64_t bytes = c.elements * static_cast<std::int64_t>(sizeof(T));
+  pointer_array<T, N> p;
+  std::int32_t info = -9;
+  pool.lock_buffer(p, shape, info);
+  ASSERT_EQ(info, 0);
+  ASSERT_EQ(pool.locks.size(), 1u);
+  EXPECT_EQ(pool.locks[0], c.elements == 0 ? 1 : bytes);
+  EXPECT_EQ(static_cast<void*>(p.base), static_cast<void*>(Pool::head->space.base));
+  for (int k = 0; k < N; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(p.lbound[k], 1);
+    EXPECT_EQ(p.ubound[k], c.shape[k]);
+    EXPECT_EQ(p.stride[k], c.stride[k]);
+  }
+  if (c.elements > 0) {  // the last element is the buffer's last
+    T& last = std::apply([&p](auto... u) -> T& { return p(u...); }, p.ubound);
+    EXPECT_EQ(&last, p.base + (c.elements - 1));
+    last = T{};
+  }
+  pool.release_buffer(p, info);
+  EXPECT_EQ(info, 0);
+  pool.prepare_buffer(p, shape, info);
+  EXPECT_EQ(pool.prepares, (std::vector<std::int64_t>{bytes}));
+  pool.dealloc();
+  pool.locks.clear();
+  pool.prepares.clear();
+}
+
+template <int N, class Pool> void check_layout_all_types(Spy<Pool>& pool, const LayoutCase& c) {
+  {
+    SCOPED_TRACE("8-byte real");
+    check_layout<double, N>(pool, c);
+  }
+  {
+    SCOPED_TRACE("complex");
+    check_layout<std::complex<double>, N>(pool, c);
+  }
+  {
+    SCOPED_TRACE("4-byte integer");
+    check_layout<std::int32_t, N>(pool, c);
+  }
+}
+
+TYPED_TEST(FrontEndTest, LayoutAtEveryRank) {
+  Spy<TypeParam> pool;
+  for (const auto& c : layout_cases) {
+    SCOPED_TRACE(c.what);
+    switch (c.rank) {
+      case 1: check_layout_all_types<1>(pool, c); break;
+      case 2: check_layout_all_types<2>(pool, c); break;
+      case 3: check_layout_all_types<3>(pool, c); break;
+      case 4: check_layout_all_types<4>(pool, c); break;
+      default: FAIL() << "rank " << c.rank;
+    }
+  }
 }
 
 TYPED_TEST(FrontEndTest, ReleaseFindsTheBufferByItsFirstElement) {
