@@ -27,6 +27,9 @@ struct list_case {
 };
 
 // Each rule of the reader, failures included, on 4 values that start as -7.
+// A refused text breaks one rule alone: it holds enough values otherwise,
+// however the broken rule were read, so that a reader that let the rule go
+// would accept it.
 const list_case list_cases[] = {
     {"10,20,30,40", true, {10, 20, 30, 40}},
     {"10 20 30 40", true, {10, 20, 30, 40}},
@@ -60,12 +63,18 @@ const list_case list_cases[] = {
     {"1,2,-,4", false, {}},
     {"1,2,0x10,4", false, {}},
     {"5 6 7 8x", false, {}},
-    {"--dims", false, {}},
-    {"0*1,2,3,4", false, {}},                    // a repeat count must be positive
-    {"*1,2,3,4", false, {}},
-    {"-2*1,2,3", false, {}},
-    {"2*3*4,5,6", false, {}},
-    {"1\t2,3,4", false, {}},                     // blanks and commas separate, tabs do not
+    {"--dims,2,3,4,5", false, {}},               // an option word among the values
+    {"--1,2,3,4", false, {}},                    // one sign at most
+    {"+-1,2,3,4", false, {}},
+    {"0*1,2,3,4,5", false, {}},                  // a repeat count: digits only, greater than 0
+    {"00*1,2,3,4,5", false, {}},
+    {"*1,2,3,4,5", false, {}},
+    {"-2*1,2,3,4,5", false, {}},
+    {"+2*1,2,3,4,5", false, {}},
+    {"x*1,2,3,4,5", false, {}},
+    {"2*3*4,5,6,7,8", false, {}},
+    {"2*x,3,4,5,6", false, {}},                  // the repeated value is read like any other
+    {"1\t2,3,4,5", false, {}},                   // blanks and commas separate, tabs do not
 };
 
 TEST(ReadIntList, Rules) {
