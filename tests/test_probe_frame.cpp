@@ -143,6 +143,7 @@ TEST(ScanWords, Walk) {
   const std::string word_of_256 = std::string("--dims") + std::string(250, ' ');
   const std::string word_of_257 = std::string("--dims") + std::string(250, ' ') + "x";
   const std::string values_cut = "5,6,7," + std::string(250, ' ') + "8";  // the 8 lies past the cut
+  const std::string blanks_cut = std::string(256, ' ') + "3,4";             // blank once cut
   const std::string option_256 = std::string("--dims") + std::string(249, ' ') + "x";
   // The last value with leading zeros: its 7 in column 256, then a 1 past the cut.
   const std::string value_256 = "3,2,2," + std::string(249, '0') + "7", value_257 = value_256 + "1";
@@ -163,6 +164,9 @@ TEST(ScanWords, Walk) {
       {{"prog", "--dims", ""}, done, d100, {1, 2}},
       {{"prog", "", "--dims", "5,5,5,5"}, done, d100, {1, 2}},  // an empty word ends the scan
       {{"prog", "--dims", "5,5,5,5", "   ", "--pair", "3,4"}, done, d5, {1, 2}},
+      // A value word of blanks ends the scan as well, not read and not passed over.
+      {{"prog", "--dims", "5,5,5,5", "--pair", " ", "--dims", "6,6,6,6"}, done, d5, {1, 2}},
+      {{"prog", "--pair", blanks_cut, "--dims", "5,5,5,5"}, done, d100, {1, 2}},
       {{"prog", "--dims", "5,5,5,5", "-h"}, help, d5, {1, 2}},
       {{"prog", "--help", "--dims", "5,5,5,5"}, help, d100, {1, 2}},
       {{"prog", "--help  "}, help, d100, {1, 2}},
