@@ -252,6 +252,49 @@ TEST(Bounds, CountAndSizeStops) {
   EXPECT_EQ(s.array_bounds()[3].upper, hi - 1);
 }
 
+TEST(Bounds, EmptyDimensionBeforeTheLargestExtents) {
+  // A negative extent empties its rank and every higher one, so the largest
+  // 32-bit extents after it give no bytes at all.
+  constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
+  extent_settings s;
+  s.ndim = {-1, big, big, big};
+  const case_bounds b = s.bounds();
+  EXPECT_EQ(b[0].upper, -1);
+  EXPECT_EQ(b[3].upper, big);
+  s.ndim = {2, -1, big, big};
+  EXPECT_EQ(s.bounds()[1].upper, -1);
+  constexpr std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+  require_addressable({std::numeric_limits<std::int64_t>::min(), hi, hi, hi});
+  require_addressable({3, -2, hi, hi});
+}
+
+TEST(Bounds, DeviceExtentsAgreeWithHostExtents) {
+  // Agreeing settings, with a negative device extent against empty host
+  // bounds, pass.
+  const std::array<std::int64_t, 4> ndim{2, 3, 4, 5};
+  const std::array<std::int64_t, 8> bounds{1, 2, 0, 2, -1, 2, 5, 9};
+  bound_settings s;
+  s.ndim = {3, -1, 0, -9};
+  s.bounds = {1, 3, 4, 3, 9, 0, 1, -100};
+  s.require_same_extents(s.array_bounds());
+  s.ndim = ndim;
+  s.bounds = bounds;
+  s.require_same_extents(s.array_bounds());
+  // Each dimension alone, the last included, disagreeing either way, and a
+  // negative device extent against one index.
+  for (int d = 0; d < nranks; ++d) {
+    SCOPED_TRACE(d + 1);
+    const std::string stop = "^STOP dimension " + std::to_string(d + 1) + ": ";
+    for (std::int64_t device : {ndim[d] + 1, ndim[d] - 1, std::int64_t{-1}}) {
+      s.ndim = ndim;
+      s.bounds = bounds;
+      s.ndim[d] = device;
+      if (device < 0) s.bounds[2 * d + 1] = s.bounds[2 * d];
+      EXPECT_EXIT(s.require_same_extents(s.array_bounds()), ::testing::ExitedWithCode(1), stop);
+    }
+  }
+}
+
 // ---- Comparison ----------------------------------------------------------
 
 template <class T> bool same_one(T result, T source) { return same_data(&result, &source, 1); }
