@@ -7,7 +7,11 @@
 # another layout still differs; with EXACT_TIMING (a program on a planted
 # clock) nothing is masked. The test fails when the outputs differ, when
 # the exit status is not EXIT_CODE (default 0), or when standard error is not
-# the text of EXPECTED_ERR (default: nothing).
+# the text of EXPECTED_ERR (default: nothing). A program that writes on
+# standard error is run a second time with both streams in one pipe, as a log
+# or a CI job merges them: its standard output must come first, whole, and
+# the text of EXPECTED_ERR after it (a stop flushes standard output before it
+# writes its line).
 foreach(var PROGRAM EXPECTED)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_program.cmake: ${var} is not set")
@@ -57,6 +61,18 @@ if(NOT actual_masked STREQUAL expected_masked)
   execute_process(COMMAND diff -u ${EXPECTED} ${ACTUAL} OUTPUT_VARIABLE diff)
   message(SEND_ERROR "standard output differs from ${EXPECTED} (actual output in ${ACTUAL}):\n${diff}")
   set(failed TRUE)
+endif()
+if(NOT expected_errors STREQUAL "")
+  execute_process(COMMAND bash -c "exec \"$0\" \"$@\" 2>&1" ${PROGRAM} ${ARGS} OUTPUT_VARIABLE merged)
+  set(expected_merged "${expected}${expected_errors}")
+  if(NOT EXACT_TIMING)
+    mask_timing("${merged}" merged)
+    mask_timing("${expected_merged}" expected_merged)
+  endif()
+  if(NOT merged STREQUAL expected_merged)
+    message(SEND_ERROR "the two streams merged are not standard output followed by standard error:\n${merged}")
+    set(failed TRUE)
+  endif()
 endif()
 if(failed)
   message(FATAL_ERROR "${PROGRAM}: output test failed")

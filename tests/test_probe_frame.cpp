@@ -27,6 +27,9 @@ struct list_case {
 };
 
 // Each rule of the reader, failures included, on 4 values that start as -7.
+// A refused text breaks one rule alone: it holds enough values otherwise,
+// however the broken rule were read, so that a reader that let the rule go
+// would accept it.
 const list_case list_cases[] = {
     {"10,20,30,40", true, {10, 20, 30, 40}},
     {"10 20 30 40", true, {10, 20, 30, 40}},
@@ -60,12 +63,18 @@ const list_case list_cases[] = {
     {"1,2,-,4", false, {}},
     {"1,2,0x10,4", false, {}},
     {"5 6 7 8x", false, {}},
-    {"--dims", false, {}},
-    {"0*1,2,3,4", false, {}},                    // a repeat count must be positive
-    {"*1,2,3,4", false, {}},
-    {"-2*1,2,3", false, {}},
-    {"2*3*4,5,6", false, {}},
-    {"1\t2,3,4", false, {}},                     // blanks and commas separate, tabs do not
+    {"--dims,2,3,4,5", false, {}},               // an option word among the values
+    {"--1,2,3,4", false, {}},                    // one sign at most
+    {"+-1,2,3,4", false, {}},
+    {"0*1,2,3,4,5", false, {}},                  // a repeat count: digits only, greater than 0
+    {"00*1,2,3,4,5", false, {}},
+    {"*1,2,3,4,5", false, {}},
+    {"-2*1,2,3,4,5", false, {}},
+    {"+2*1,2,3,4,5", false, {}},
+    {"x*1,2,3,4,5", false, {}},
+    {"2*3*4,5,6,7,8", false, {}},
+    {"2*x,3,4,5,6", false, {}},                  // the repeated value is read like any other
+    {"1\t2,3,4,5", false, {}},                   // blanks and commas separate, tabs do not
 };
 
 TEST(ReadIntList, Rules) {
@@ -134,6 +143,7 @@ TEST(ScanWords, Walk) {
   const std::string word_of_256 = std::string("--dims") + std::string(250, ' ');
   const std::string word_of_257 = std::string("--dims") + std::string(250, ' ') + "x";
   const std::string values_cut = "5,6,7," + std::string(250, ' ') + "8";  // the 8 lies past the cut
+  const std::string blanks_cut = std::string(256, ' ') + "3,4";             // blank once cut
   const std::string option_256 = std::string("--dims") + std::string(249, ' ') + "x";
   // The last value with leading zeros: its 7 in column 256, then a 1 past the cut.
   const std::string value_256 = "3,2,2," + std::string(249, '0') + "7", value_257 = value_256 + "1";
@@ -154,6 +164,9 @@ TEST(ScanWords, Walk) {
       {{"prog", "--dims", ""}, done, d100, {1, 2}},
       {{"prog", "", "--dims", "5,5,5,5"}, done, d100, {1, 2}},  // an empty word ends the scan
       {{"prog", "--dims", "5,5,5,5", "   ", "--pair", "3,4"}, done, d5, {1, 2}},
+      // A value word of blanks ends the scan as well, not read and not passed over.
+      {{"prog", "--dims", "5,5,5,5", "--pair", " ", "--dims", "6,6,6,6"}, done, d5, {1, 2}},
+      {{"prog", "--pair", blanks_cut, "--dims", "5,5,5,5"}, done, d100, {1, 2}},
       {{"prog", "--dims", "5,5,5,5", "-h"}, help, d5, {1, 2}},
       {{"prog", "--help", "--dims", "5,5,5,5"}, help, d100, {1, 2}},
       {{"prog", "--help  "}, help, d100, {1, 2}},
@@ -237,6 +250,49 @@ TEST(Bounds, CountAndSizeStops) {
   EXPECT_EXIT(s.array_bounds(), ::testing::ExitedWithCode(1), "^STOP arrays of extents 1048576 x 1099511627776 cannot");
   s.bounds = {1, 0, 1, hi - 1, 1, hi - 1, 1, hi - 1};
   EXPECT_EQ(s.array_bounds()[3].upper, hi - 1);
+}
+
+TEST(Bounds, EmptyDimensionBeforeTheLargestExtents) {
+  // A negative extent empties its rank and every higher one, so the largest
+  // 32-bit extents after it give no bytes at all.
+  constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
+  extent_settings s;
+  s.ndim = {-1, big, big, big};
+  const case_bounds b = s.bounds();
+  EXPECT_EQ(b[0].upper, -1);
+  EXPECT_EQ(b[3].upper, big);
+  s.ndim = {2, -1, big, big};
+  EXPECT_EQ(s.bounds()[1].upper, -1);
+  constexpr std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+  require_addressable({std::numeric_limits<std::int64_t>::min(), hi, hi, hi});
+  require_addressable({3, -2, hi, hi});
+}
+
+TEST(Bounds, DeviceExtentsAgreeWithHostExtents) {
+  // Agreeing settings, with a negative device extent against empty host
+  // bounds, pass.
+  const std::array<std::int64_t, 4> ndim{2, 3, 4, 5};
+  const std::array<std::int64_t, 8> bounds{1, 2, 0, 2, -1, 2, 5, 9};
+  bound_settings s;
+  s.ndim = {3, -1, 0, -9};
+  s.bounds = {1, 3, 4, 3, 9, 0, 1, -100};
+  s.require_same_extents(s.array_bounds());
+  s.ndim = ndim;
+  s.bounds = bounds;
+  s.require_same_extents(s.array_bounds());
+  // Each dimension alone, the last included, disagreeing either way, and a
+  // negative device extent against one index.
+  for (int d = 0; d < nranks; ++d) {
+    SCOPED_TRACE(d + 1);
+    const std::string stop = "^STOP dimension " + std::to_string(d + 1) + ": ";
+    for (std::int64_t device : {ndim[d] + 1, ndim[d] - 1, std::int64_t{-1}}) {
+      s.ndim = ndim;
+      s.bounds = bounds;
+      s.ndim[d] = device;
+      if (device < 0) s.bounds[2 * d + 1] = s.bounds[2 * d];
+      EXPECT_EXIT(s.require_same_extents(s.array_bounds()), ::testing::ExitedWithCode(1), stop);
+    }
+  }
 }
 
 // ---- Comparison ----------------------------------------------------------

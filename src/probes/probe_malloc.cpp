@@ -7,12 +7,10 @@
 // arrays take their bounds from --bounds.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 
 #include "gantro/gantro_auxfunc.hpp"
 #include "gantro/gantro_malloc.hpp"
 #include "gantro/gantro_memcpy.hpp"
-#include "gantro/stop.hpp"
 #include "probe_cases.hpp"
 
 namespace {
@@ -25,22 +23,6 @@ constexpr case_texts malloc_texts = [] {
   t.post2 = "mem allocation check-post2 FAILED";
   return t;
 }();
-
-// The pointer-form copies take the number of elements from one side and
-// write or read as many on the other, so the device extents (--dims, 0 where
-// negative) and the host extents (--bounds) must agree in every dimension.
-void require_same_extents(const bound_settings& s, const case_bounds& host) {
-  for (int d = 0; d < nranks; ++d) {
-    const std::int64_t device_extent = std::max<std::int64_t>(s.ndim[d], 0);
-    const std::int64_t host_extent = extent_of(host[d].lower, host[d].upper);
-    if (device_extent != host_extent)
-      stop("dimension " + std::to_string(d + 1) + ": the device arrays' extent " + std::to_string(device_extent) +
-               " (--dims " + std::to_string(s.ndim[d]) + ") differs from the host arrays' extent " +
-               std::to_string(host_extent) + " (--bounds " + std::to_string(host[d].lower) + " to " +
-               std::to_string(host[d].upper) + ")",
-           1);
-  }
-}
 
 // The extents of a rank-N allocation: ndim(1) alone at rank 1, ndim(1..N)
 // otherwise.
@@ -111,7 +93,7 @@ int main(int argc, char** argv) {
   bound_settings settings;
   settings.read_and_echo(argc, argv, "   ./probe_malloc.x [--dims <vals>] [--bounds <vals>]");
   const case_bounds bounds = settings.array_bounds();
-  require_same_extents(settings, bounds);
+  settings.require_same_extents(bounds);
   run_cases(malloc_texts, [&]<class T, int N>() { return malloc_case<T, N>(bounds, settings); });
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "probe_options.hpp"
 
+#include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <limits>
@@ -210,6 +211,19 @@ case_bounds bound_settings::array_bounds() const {
   }
   require_addressable(extents);
   return b;
+}
+
+void bound_settings::require_same_extents(const case_bounds& host) const {
+  for (int d = 0; d < nranks; ++d) {
+    const std::int64_t device_extent = std::max<std::int64_t>(ndim[d], 0);
+    const std::int64_t host_extent = extent_of(host[d].lower, host[d].upper);
+    if (device_extent != host_extent)
+      stop("dimension " + std::to_string(d + 1) + ": the device arrays' extent " + std::to_string(device_extent) +
+               " (--dims " + std::to_string(ndim[d]) + ") differs from the host arrays' extent " +
+               std::to_string(host_extent) + " (--bounds " + std::to_string(host[d].lower) + " to " +
+               std::to_string(host[d].upper) + ")",
+           1);
+  }
 }
 
 void require_addressable(const std::array<std::int64_t, nranks>& extents) {

@@ -103,6 +103,11 @@ struct bound_settings {
   // addressed (a dimension with more indices than a 64-bit count holds, an
   // array whose byte size does not fit) stop the program.
   case_bounds array_bounds() const;
+  // Stops the program unless, in every dimension, the device arrays' extent
+  // (ndim, 0 where negative) equals the host arrays' extent in `host`: the
+  // pointer-form copies take the number of elements from one side and write
+  // or read as many on the other.
+  void require_same_extents(const case_bounds& host) const;
 };
 
 // Stops the program when an array of the widest element type (16 bytes) with
