@@ -231,8 +231,13 @@ template <class T, int N> void alloc_at_rank() {
     count *= n[k];
   }
   extents_arg<N> dims, lbounds;
-  if constexpr (N == 1) dims = n[0], lbounds = lower[0];
-  else dims = n, lbounds = lower;
+  if constexpr (N == 1) {
+    dims = n[0];
+    lbounds = lower[0];
+  } else {
+    dims = n;
+    lbounds = lower;
+  }
 
   pointer_array<T, N> d;
   EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
