@@ -1,13 +1,16 @@
 # Runs a check program and compares its whole standard output with an
 # expected file. Run as
 #   cmake -DPROGRAM=<exe> -DEXPECTED=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
-#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] [-DEXACT_TIMING=ON] -P run_program.cmake
+#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] [-DEXACT_TIMING=ON] [-DKEEP=<regex>]
+#         -P run_program.cmake
 # The seconds of a "Timing:" line vary from run to run: on both sides a value
 # in the line's layout (12 columns, 6 decimals) is masked, so a line of
 # another layout still differs; with EXACT_TIMING (a program on a planted
 # clock) nothing is masked. The test fails when the outputs differ, when
 # the exit status is not EXIT_CODE (default 0), or when standard error is not
-# the text of EXPECTED_ERR (default: nothing). A program that writes on
+# the text of EXPECTED_ERR (default: nothing). With KEEP only the lines of
+# standard output that match the regular expression KEEP are compared, and
+# the expected file holds just those. Without KEEP, a program that writes on
 # standard error is run a second time with both streams in one pipe, as a log
 # or a CI job merges them: its standard output must come first, whole, and
 # the text of EXPECTED_ERR after it (a stop flushes standard output before it
@@ -24,6 +27,19 @@ endif()
 execute_process(COMMAND ${PROGRAM} ${ARGS}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
+
+if(DEFINED KEEP)
+  # Semicolons would split a line in the list of lines: they stand aside.
+  string(REPLACE ";" "<semicolon>" text "${actual}")
+  string(REGEX MATCHALL "[^\n]*\n" lines "${text}")
+  set(actual "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${KEEP}")
+      string(REPLACE "<semicolon>" ";" line "${line}")
+      string(APPEND actual "${line}")
+    endif()
+  endforeach()
+endif()
 
 function(mask_timing text out)
   set(d "[0-9]")
@@ -62,7 +78,7 @@ if(NOT actual_masked STREQUAL expected_masked)
   message(SEND_ERROR "standard output differs from ${EXPECTED} (actual output in ${ACTUAL}):\n${diff}")
   set(failed TRUE)
 endif()
-if(NOT expected_errors STREQUAL "")
+if(NOT DEFINED KEEP AND NOT expected_errors STREQUAL "")
   execute_process(COMMAND bash -c "exec \"$0\" \"$@\" 2>&1" ${PROGRAM} ${ARGS} OUTPUT_VARIABLE merged)
   set(expected_merged "${expected}${expected_errors}")
   if(NOT EXACT_TIMING)

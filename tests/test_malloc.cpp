@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "device_alloc.hpp"
 #include "gantro/gantro.hpp"
@@ -11,6 +13,18 @@ namespace gantro {
 namespace {
 
 constexpr std::int64_t p2(int e) { return std::int64_t{1} << e; }
+
+template <int N> using bounds = std::array<std::int64_t, N>;
+
+// The whole record of a pointer array that an allocation associated.
+template <class T, int N>
+void expect_record(const pointer_array<T, N>& d, const std::type_identity_t<bounds<N>>& lower,
+                   const std::type_identity_t<bounds<N>>& upper, const std::type_identity_t<bounds<N>>& stride) {
+  EXPECT_NE(d.base, nullptr);
+  EXPECT_EQ(d.lbound, lower);
+  EXPECT_EQ(d.ubound, upper);
+  EXPECT_EQ(d.stride, stride);
+}
 
 #define CHECK_MALLOC_MEMBERS_(tag, kind, T, N)                                                            \
   static_assert(std::is_same_v<decltype(&tag##_gantro_malloc_allocated_##kind##N##d##_p),                 \
@@ -73,9 +87,9 @@ TEST(Alloc, LaysTheArrayOverANewBlock) {
   for (int j = 0; j <= 3; ++j)
     for (int i = -2; i <= 0; ++i) d(i, j) = 10.0 * j + i;  // the whole block is ours
   EXPECT_EQ(d.base[11], 30.0);
-  EXPECT_TRUE(gantro_malloc_allocated_p(d));
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 1);
   gantro_malloc_free(d, 3);
-  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
 }
 
 TEST(Alloc, ZeroSizeAndNegativeExtentsAreAssociated) {
@@ -83,7 +97,7 @@ TEST(Alloc, ZeroSizeAndNegativeExtentsAreAssociated) {
   std::int32_t ierr = -1;
   sp_gantro_malloc_alloc_r2d(e2, {3, 0}, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_TRUE(gantro_malloc_allocated_p(e2));
+  EXPECT_EQ(gantro_malloc_allocated_p(e2).bits, 1);
   EXPECT_EQ(e2.ubound, (std::array<std::int64_t, 2>{3, 0}));
   EXPECT_EQ(e2.extent(2), 0);
   gantro_malloc_free(e2);
@@ -104,6 +118,33 @@ TEST(Alloc, ZeroSizeAndNegativeExtentsAreAssociated) {
   EXPECT_EQ(ierr, 0);
   EXPECT_TRUE(z.associated());
   gantro_malloc_free(z);
+}
+
+// Negative extents give bounds as asked and strides formed from the extents
+// clamped at 0, so every dimension after an empty one has stride 0.
+TEST(Alloc, NegativeExtentsGiveStridesOfClampedExtents) {
+  std::int32_t ierr = -1;
+  pointer_array<double, 3> d3;
+  gantro_malloc_alloc(d3, {3, -2, 4}, ierr);
+  EXPECT_EQ(ierr, 0);
+  expect_record(d3, {1, 1, 1}, {3, -2, 4}, {1, 3, 0});
+  EXPECT_EQ(gantro_malloc_allocated_p(d3).bits, 1);
+  gantro_malloc_free(d3);
+
+  ierr = -1;
+  pointer_array<std::int32_t, 4> d4;
+  gantro_malloc_alloc(d4, {-1, 2, -3, 5}, ierr, 0, bounds<4>{0, -5, 7, 2});
+  EXPECT_EQ(ierr, 0);
+  expect_record(d4, {0, -5, 7, 2}, {-2, -4, 3, 6}, {1, 0, 0, 0});
+  EXPECT_EQ(gantro_malloc_allocated_p(d4).bits, 1);
+  gantro_malloc_free(d4);
+
+  ierr = -1;
+  pointer_array<std::complex<float>, 4> late;  // only the last extent negative
+  gantro_malloc_alloc(late, {2, 3, 4, -6}, ierr, std::nullopt, bounds<4>{-1, -1, -1, -1});
+  EXPECT_EQ(ierr, 0);
+  expect_record(late, {-1, -1, -1, -1}, {0, 1, 2, -8}, {1, 2, 6, 24});
+  gantro_malloc_free(late);
 }
 
 TEST(Alloc, AlreadyAssociatedIsLeftAlone) {
@@ -128,12 +169,12 @@ TEST(Alloc, RefusedSizesReport5014AndStayUnassociated) {
   pointer_array<float, 1> f;
   gantro_malloc_alloc(f, p2(62), ierr);  // fails the size test
   EXPECT_EQ(ierr, gantro_alloc_failed);
-  EXPECT_FALSE(gantro_malloc_allocated_p(f));
+  EXPECT_EQ(gantro_malloc_allocated_p(f).bits, 0);
 
   ierr = 0;
   gantro_malloc_alloc(f, p2(62) - 1, ierr);  // passes; the heap cannot give 2^64 - 4 bytes
   EXPECT_EQ(ierr, 5014);
-  EXPECT_FALSE(gantro_malloc_allocated_p(f));
+  EXPECT_EQ(gantro_malloc_allocated_p(f).bits, 0);
 
   ierr = 0;
   pointer_array<std::complex<double>, 2> c;
@@ -151,7 +192,7 @@ TEST(Alloc, RefusedSizesReport5014AndStayUnassociated) {
   pointer_array<double, 1> heap_refuses;
   gantro_malloc_alloc(heap_refuses, p2(60), ierr);  // 2^63 bytes
   EXPECT_EQ(ierr, 5014);
-  EXPECT_FALSE(gantro_malloc_allocated_p(heap_refuses));
+  EXPECT_EQ(gantro_malloc_allocated_p(heap_refuses).bits, 0);
 }
 
 TEST(Free, ReleasesOnceAndAllocationAfterReleaseIsNew) {
@@ -163,39 +204,69 @@ TEST(Free, ReleasesOnceAndAllocationAfterReleaseIsNew) {
   ASSERT_EQ(ierr, 0);
   gantro_malloc_free(d, 0);
   gantro_malloc_free(d, 0);  // second release: nothing
-  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
   gantro_malloc_alloc(d, {1, 1, 1}, ierr);
-  EXPECT_TRUE(gantro_malloc_allocated_p(d));
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 1);
   gantro_malloc_free(d);
 }
 
 template <class T> class AllocTyped : public ::testing::Test {};
 TYPED_TEST_SUITE(AllocTyped, testing::AllTypes);
 
-// Every element type and rank through the family names: contiguous,
-// column-major layout with lower bounds 1, and the queries around it.
+// Every element type and rank through the family names: the whole record of
+// a contiguous, column-major layout, without lower bounds and with them, and
+// the queries around it, whose answers are the logicals 1 and 0.
 template <class T, int N> void alloc_at_rank() {
+  SCOPED_TRACE("rank " + std::to_string(N));
+  // Extents 3, 2, 4, 2, 4, 2; lower bounds -3, -1, 1, 3, 5, 7.
+  bounds<N> n, lower, ones, upper, upper_shifted, stride;
+  std::int64_t count = 1;
+  for (int k = 0; k < N; ++k) {
+    n[k] = k == 0 ? 3 : 2 + 2 * (k % 2 == 0);
+    lower[k] = 2 * k - 3;
+    ones[k] = 1;
+    upper[k] = n[k];
+    upper_shifted[k] = lower[k] + n[k] - 1;
+    stride[k] = count;
+    count *= n[k];
+  }
+  extents_arg<N> dims, lbounds;
+  if constexpr (N == 1) {
+    dims = n[0];
+    lbounds = lower[0];
+  } else {
+    dims = n;
+    lbounds = lower;
+  }
+
   pointer_array<T, N> d;
-  EXPECT_FALSE(gantro_malloc_allocated_p(d));
-  extents_arg<N> dims;
-  if constexpr (N == 1) dims = 3;
-  else dims.fill(2), dims[0] = 3;
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
   std::int32_t ierr = -1;
   gantro_malloc_alloc(d, dims, ierr);
-  ASSERT_EQ(ierr, 0) << "rank " << N;
-  EXPECT_TRUE(gantro_malloc_allocated_p(d));
-  std::int64_t stride = 1;
-  for (int k = 0; k < N; ++k) {
-    EXPECT_EQ(d.lbound[k], 1);
-    EXPECT_EQ(d.stride[k], stride);
-    stride *= d.extent(k + 1);
-  }
+  ASSERT_EQ(ierr, 0);
+  expect_record(d, ones, upper, stride);
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 1);
   gantro_memset_d(d, testing::sample<T>(N));  // the whole block is writable
-  EXPECT_TRUE(testing::bits_equal(d.base[stride - 1], testing::sample<T>(N)));
+  EXPECT_TRUE(testing::bits_equal(d.base[count - 1], testing::sample<T>(N)));
   gantro_malloc_free(d);
-  EXPECT_FALSE(gantro_malloc_allocated_p(d));
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
+
+  ierr = -1;
+  gantro_malloc_alloc(d, dims, ierr, 2, lbounds);
+  ASSERT_EQ(ierr, 0);
+  expect_record(d, lower, upper_shifted, stride);
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 1);
+  gantro_memset_d(d, testing::sample<T>(N + 1));
+  EXPECT_TRUE(testing::bits_equal(d.base[count - 1], testing::sample<T>(N + 1)));
+  gantro_malloc_free(d, 2);
+  EXPECT_EQ(gantro_malloc_allocated_p(d).bits, 0);
+
   owned_array<T, N> a;
-  EXPECT_FALSE(gantro_malloc_allocated(a));
+  EXPECT_EQ(gantro_malloc_allocated(a).bits, 0);
+  a.allocate(n);
+  EXPECT_EQ(gantro_malloc_allocated(a).bits, 1);
+  a.deallocate();
+  EXPECT_EQ(gantro_malloc_allocated(a).bits, 0);
 }
 
 TYPED_TEST(AllocTyped, EveryRankThroughTheFamilyNames) {
@@ -206,11 +277,11 @@ TYPED_TEST(AllocTyped, EveryRankThroughTheFamilyNames) {
 
 TEST(Allocated, FollowsTheOwnedArraysAllocation) {
   owned_array<std::int64_t, 4> a;
-  EXPECT_FALSE(gantro_malloc_allocated(a));
+  EXPECT_EQ(gantro_malloc_allocated(a).bits, 0);
   a.allocate({2, 0, 3, 1});
-  EXPECT_TRUE(gantro_malloc_allocated(a));
+  EXPECT_EQ(gantro_malloc_allocated(a).bits, 1);
   a.deallocate();
-  EXPECT_FALSE(i8_gantro_malloc_allocated_i4d(a));
+  EXPECT_EQ(i8_gantro_malloc_allocated_i4d(a).bits, 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Mapping: the query follows the array's allocation and nothing else.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "gantro/gantro.hpp"
 #include "test_util.hpp"
 
@@ -20,20 +23,55 @@ GANTRO_ALL_TYPES_RANKS_1_TO_6(CHECK_MAPPING_MEMBERS_)
 TEST(Mapping, QueryFollowsAllocationOnly) {
   owned_array<std::complex<double>, 2> a;
   gantro_mapping_map(a);  // not allocated: accepted, nothing changes
-  EXPECT_FALSE(gantro_mapping_mapped(a));
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 0);
   a.allocate({3, 0});  // allocated with no elements still counts
-  EXPECT_TRUE(gantro_mapping_mapped(a));
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 1);
   gantro_mapping_map(a, {.range1 = range{5, 4}, .range2 = range{-100, 100}});
   gantro_mapping_map(a);
-  EXPECT_TRUE(dp_gantro_mapping_mapped_c2d(a));
+  EXPECT_EQ(dp_gantro_mapping_mapped_c2d(a).bits, 1);
   std::int32_t ierr = 5014;
   gantro_mapping_unmap(a, &ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_TRUE(a.allocated());
-  EXPECT_TRUE(gantro_mapping_mapped(a));  // unmap does not release
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 1);  // unmap does not release
   gantro_mapping_unmap(a);                // without status, never mapped: accepted
   a.deallocate();
-  EXPECT_FALSE(gantro_mapping_mapped(a));
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 0);
+}
+
+// Every element type and rank through the family names: the query answers
+// with the logicals 1 and 0 as the array is allocated or not, and unmap sets
+// a status it is given to 0 whatever it held, allocated array or not.
+template <class T, int N> void mapping_at_rank() {
+  SCOPED_TRACE("rank " + std::to_string(N));
+  owned_array<T, N> a;
+  std::int32_t ierr = 5014;
+  gantro_mapping_unmap(a, &ierr);  // never allocated
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 0);
+  std::array<std::int64_t, N> n;
+  n.fill(2);
+  a.allocate(n);
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 1);
+  gantro_mapping_map(a);
+  ierr = -1;
+  gantro_mapping_unmap(a, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 1);
+  a.deallocate();
+  EXPECT_EQ(gantro_mapping_mapped(a).bits, 0);
+  ierr = INT32_MIN;
+  gantro_mapping_unmap(a, &ierr);  // released
+  EXPECT_EQ(ierr, 0);
+}
+
+template <class T> class MappingTyped : public ::testing::Test {};
+TYPED_TEST_SUITE(MappingTyped, testing::AllTypes);
+
+TYPED_TEST(MappingTyped, EveryRankThroughTheFamilyNames) {
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (mapping_at_rank<TypeParam, N + 1>(), ...);
+  }(std::make_integer_sequence<int, 6>{});
 }
 
 // The array's memory can be neither read nor written during the calls, so

@@ -142,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
               false},
         Check{"c32_1 equal", [](tester_t& t, auto f) { t.assert_equal_c32_1(view<c32>({{1, 1}}), view<c32>({{1, 1}}), f); },
               true},
+        // Rank-1 complex equality is by the modulus of the difference: equal
+        // infinite elements differ by a NaN and fail, where the scalar member,
+        // comparing the parts, passes them.
+        Check{"c64 equal infinite values", [](tester_t& t, auto f) { t.assert_equal_c64({INFINITY, 1}, {INFINITY, 1}, f); },
+              true},
+        Check{"c64_1 equal infinite real parts",
+              [](tester_t& t, auto f) {
+                t.assert_equal_c64_1(view<c64>({{1, 1}, {INFINITY, 1}}), view<c64>({{1, 1}, {INFINITY, 1}}), f);
+              },
+              false},
+        Check{"c32_1 equal infinite imaginary parts",
+              [](tester_t& t, auto f) {
+                t.assert_equal_c32_1(view<c32>({{1, -INFINITY}}), view<c32>({{1, -INFINITY}}), f);
+              },
+              false},
         // Sizes: 0 and 0 pass, 0 and 1 fail.
         Check{"r64_1 empty vs empty", [](tester_t& t, auto f) { t.assert_equal_r64_1(view(empty_r), view(empty_r), f); },
               true},
@@ -183,6 +198,24 @@ INSTANTIATE_TEST_SUITE_P(
               [](tester_t& t, auto f) { t.assert_close_c64({0, 0}, {3e-16, 4e-16}, f); }, false},
         Check{"close c64_1 within", [](tester_t& t, auto f) { t.assert_close_c64_1(view<c64>({{1, 1}}), view<c64>({{1, 1}}), f); },
               true},
+        // The double-precision rank-1 members at tolerance64: 2^-51 passes,
+        // 2^-50 fails (well within tolerance32).
+        Check{"close r64_1 1 vs 1+2^-51",
+              [](tester_t& t, auto f) { t.assert_close_r64_1(view<double>({2, 1}), view<double>({2, 1.0 + 0x1p-51}), f); },
+              true},
+        Check{"close r64_1 1 vs 1+2^-50",
+              [](tester_t& t, auto f) { t.assert_close_r64_1(view<double>({2, 1}), view<double>({2, 1.0 + 0x1p-50}), f); },
+              false},
+        Check{"close c64_1 imaginary parts 1 vs 1+2^-51",
+              [](tester_t& t, auto f) {
+                t.assert_close_c64_1(view<c64>({{3, 1}, {2, 2}}), view<c64>({{3, 1.0 + 0x1p-51}, {2, 2}}), f);
+              },
+              true},
+        Check{"close c64_1 imaginary parts 1 vs 1+2^-50",
+              [](tester_t& t, auto f) {
+                t.assert_close_c64_1(view<c64>({{3, 1}, {2, 2}}), view<c64>({{3, 1.0 + 0x1p-50}, {2, 2}}), f);
+              },
+              false},
         Check{"close r64 NaN", [](tester_t& t, auto f) { t.assert_close_r64(nan, 1.0, f); }, false},
         Check{"close r32 infinities", [](tester_t& t, auto f) { t.assert_close_r32(INFINITY, INFINITY, f); }, false},
         Check{"close r64_1 with one NaN pair",
