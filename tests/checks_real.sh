@@ -4,7 +4,7 @@
 # program must run smaller and stay within that memory (its peak resident
 # memory, from GNU time), every program must pass, and the script must end
 # with its overall line and status 0.
-#   checks_real.sh <checks.sh> <work directory> <gantro build directory>
+#   checks_real.sh <checks.sh> <work directory of its own> <gantro build directory>
 set -euo pipefail
 script=$1 work=$2 build=$3
 available_kb=400000
@@ -43,3 +43,5 @@ if (( ${#fails[@]} )); then
   echo "output of scripts/checks.sh in $work/out"
   exit 1
 fi
+# Passed: the work directory goes (a failed run leaves it for inspection).
+rm -rf "$work"

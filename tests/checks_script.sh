@@ -5,7 +5,7 @@
 # GANTRO_PROC_CGROUP, GANTRO_CGROUP_ROOT) and runs the programs of the build
 # directory GANTRO_CHECKS_BUILD_DIR; here that directory holds stand-ins that
 # print their arguments and end with the status a case gives them.
-#   checks_script.sh <checks.sh> <work directory> <check_programs.txt>
+#   checks_script.sh <checks.sh> <work directory of its own> <check_programs.txt>
 set -euo pipefail
 script=$1 work=$2 programs=$3
 rm -rf "$work"
@@ -216,3 +216,5 @@ if (( fails )); then
   echo "$fails case(s) failed"
   exit 1
 fi
+# Passed: the work directory goes (a failed run leaves it for inspection).
+rm -rf "$work"

@@ -10,7 +10,7 @@
 #                 install holds the check programs too
 # Run as
 #   cmake -DMODE=<mode> -DSOURCE=<gantro sources> -DBUILD=<gantro build tree>
-#         -DWORK=<scratch directory> -DCXX=<C++ compiler> [-DBUILD_TYPE=<type>]
+#         -DWORK=<scratch directory of the test's own> -DCXX=<C++ compiler> [-DBUILD_TYPE=<type>]
 #         -DEXPECTED=<expected output> -P consumer.cmake
 foreach(var MODE SOURCE BUILD WORK CXX EXPECTED)
   if(NOT DEFINED ${var})
@@ -67,7 +67,25 @@ endfunction()
 
 if(MODE STREQUAL "install")
   set(prefix ${WORK}/prefix)
-  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+  # cmake --install writes the list of the files it installed to the build
+  # tree's install_manifest.txt, which is not the test's own: the file is put
+  # back as it was (or removed, when there was none) before anything else.
+  set(manifest ${BUILD}/install_manifest.txt)
+  set(saved_manifest ${WORK}/install_manifest.txt)
+  file(MAKE_DIRECTORY ${WORK})
+  if(EXISTS ${manifest})
+    file(COPY_FILE ${manifest} ${saved_manifest})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(EXISTS ${saved_manifest})
+    file(RENAME ${saved_manifest} ${manifest})
+  else()
+    file(REMOVE ${manifest})
+  endif()
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status}):\n${out}")
+  endif()
   check_installed(${prefix} TRUE)
   run("configure" ${configure} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${prefix})
 elseif(MODE STREQUAL "build-tree")
@@ -116,3 +134,6 @@ set(ACTUAL ${WORK}/example.actual)
 unset(ARGS)
 unset(EXIT_CODE)
 include(${CMAKE_CURRENT_LIST_DIR}/run_program.cmake)
+# Passed: the scratch directory goes (a failed run leaves it for inspection;
+# the next run starts by removing it).
+file(REMOVE_RECURSE ${WORK})

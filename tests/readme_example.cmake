@@ -12,7 +12,11 @@ string(SUBSTRING "${readme}" ${start} -1 rest)
 string(FIND "${rest}" "```" end)
 string(SUBSTRING "${rest}" 0 ${end} block)
 if(NOT block STREQUAL example)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/readme_block.cpp "${block}")
-  execute_process(COMMAND diff -u ${EXAMPLE} ${CMAKE_CURRENT_BINARY_DIR}/readme_block.cpp OUTPUT_VARIABLE diff)
+  # The block goes to a file only for the diff, in the test's working
+  # directory (no other test writes that name), and is removed after it.
+  set(block_file ${CMAKE_CURRENT_BINARY_DIR}/readme_block.cpp)
+  file(WRITE ${block_file} "${block}")
+  execute_process(COMMAND diff -u ${EXAMPLE} ${block_file} OUTPUT_VARIABLE diff)
+  file(REMOVE ${block_file})
   message(FATAL_ERROR "the C++ block of ${README} differs from ${EXAMPLE}:\n${diff}")
 endif()

@@ -1,8 +1,7 @@
 # Runs a check program and compares its whole standard output with an
 # expected file. Run as
-#   cmake -DPROGRAM=<exe> -DEXPECTED=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
-#         [-DEXPECTED_ERR=<file>] [-DACTUAL=<file>] [-DEXACT_TIMING=ON] [-DKEEP=<regex>]
-#         -P run_program.cmake
+#   cmake -DPROGRAM=<exe> -DEXPECTED=<file> -DACTUAL=<file> [-DARGS=<a;b;...>] [-DEXIT_CODE=<n>]
+#         [-DEXPECTED_ERR=<file>] [-DEXACT_TIMING=ON] [-DKEEP=<regex>] -P run_program.cmake
 # The seconds of a "Timing:" line vary from run to run: on both sides a value
 # in the line's layout (12 columns, 6 decimals) is masked, so a line of
 # another layout still differs; with EXACT_TIMING (a program on a planted
@@ -15,7 +14,10 @@
 # or a CI job merges them: its standard output must come first, whole, and
 # the text of EXPECTED_ERR after it (a stop flushes standard output before it
 # writes its line).
-foreach(var PROGRAM EXPECTED)
+# ACTUAL is a file of the test's own (tests of one program run at the same
+# time): it holds the actual output, for inspection, after a run whose output
+# differs, and is not there after any other.
+foreach(var PROGRAM EXPECTED ACTUAL)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_program.cmake: ${var} is not set")
   endif()
@@ -24,6 +26,7 @@ if(NOT DEFINED EXIT_CODE)
   set(EXIT_CODE 0)
 endif()
 
+file(REMOVE ${ACTUAL})
 execute_process(COMMAND ${PROGRAM} ${ARGS}
                 OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
@@ -69,10 +72,6 @@ if(NOT errors STREQUAL expected_errors)
   set(failed TRUE)
 endif()
 if(NOT actual_masked STREQUAL expected_masked)
-  if(NOT DEFINED ACTUAL)
-    get_filename_component(name ${PROGRAM} NAME)
-    set(ACTUAL ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual)
-  endif()
   file(WRITE ${ACTUAL} "${actual}")
   execute_process(COMMAND diff -u ${EXPECTED} ${ACTUAL} OUTPUT_VARIABLE diff)
   message(SEND_ERROR "standard output differs from ${EXPECTED} (actual output in ${ACTUAL}):\n${diff}")

@@ -2,11 +2,16 @@
 // the summary block and its stop.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -273,26 +278,48 @@ TEST(TesterPrint, SummaryBlock) {
 }
 
 // The whole standard output of a print that stops is the summary: the
-// program that dies writes it to a file, read back here.
+// program that dies writes it to a file, read back here. The file is one of
+// this run's own (another run of the suite may be at the same test), removed
+// at the end. A death test that runs the test again in a new process
+// (--gtest_death_test_style=threadsafe) takes the file's name from the
+// environment instead of making a file of its own.
 TEST(TesterPrintDeathTest, StopsAfterTheSummaryWhenAnErrorWasCounted) {
   tester_t t;
   t.assert_equal_r64(nan, nan);
   t.assert_equal_i32(3, 3);
-  const std::string path = ::testing::TempDir() + "tester_print_stdout.txt";
+  constexpr const char* path_variable = "GANTRO_TEST_TESTER_STDOUT";
+  std::string path;
+  if (const char* inherited = std::getenv(path_variable)) {
+    path = inherited;
+  } else {
+    path = ::testing::TempDir() + "tester_print_stdout.XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    ASSERT_NE(fd, -1) << path << ": " << std::strerror(errno);
+    ::close(fd);
+    ::setenv(path_variable, path.c_str(), 1);
+  }
+  struct removal {
+    const std::string& path;
+    const char* variable;
+    ~removal() {
+      std::remove(path.c_str());
+      ::unsetenv(variable);
+    }
+  } const remove_at_end{path, path_variable};
+  // The file's text, after which the file is emptied for the next print.
   const auto read_back = [&path] {
     std::string s;
     if (std::FILE* f = std::fopen(path.c_str(), "r")) {
       for (int ch; (ch = std::fgetc(f)) != EOF;) s += static_cast<char>(ch);
       std::fclose(f);
     }
-    std::remove(path.c_str());
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
     return s;
   };
   const auto print_to_file = [&](std::optional<bool> errorstop) {
     if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::abort();
     t.print(errorstop);
   };
-  std::remove(path.c_str());
   EXPECT_EXIT(print_to_file(std::nullopt), ::testing::ExitedWithCode(1), "^STOP 1\n$");
   EXPECT_EQ(read_back(), summary("    1", "    1"));
   EXPECT_EXIT(print_to_file(true), ::testing::ExitedWithCode(1), "^STOP 1\n$");
