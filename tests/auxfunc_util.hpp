@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "kernel_isa.hpp"
@@ -188,6 +189,30 @@ template <class F, class G>
   return ::testing::AssertionFailure() << bad << " of " << n << " elements differ, the first at " << first << ": "
                                        << bits_equal(actual(first), expected(first)).message();
 }
+
+// An operation code as a test's trace shows it.
+inline std::string code_name(char c) {
+  if (c == '\0') return "NUL";
+  if (c == ' ') return "blank";
+  return std::string(1, c);
+}
+
+// The memory of a rank-1 array of n elements stepped by s (negative
+// allowed): one guard element below the lowest element and one above the
+// highest, position 1 at buffer index origin().
+struct strided_run {
+  std::int64_t n, s;
+  std::int64_t reach() const { return n > 0 ? (n - 1) * (s < 0 ? -s : s) : 0; }
+  std::int64_t size() const { return reach() + 3; }
+  std::int64_t origin() const { return 1 + (s < 0 ? reach() : 0); }
+  // Buffer index of 0-based position i.
+  std::int64_t at(std::int64_t i) const { return origin() + i * s; }
+  // The 0-based position whose element lies at buffer index k, or -1.
+  std::int64_t position(std::int64_t k) const {
+    const std::int64_t d = k - origin();
+    return d % s == 0 && d / s >= 0 && d / s < n ? d / s : -1;
+  }
+};
 
 // The reference above describes x86; elsewhere the tests that use it are
 // skipped.

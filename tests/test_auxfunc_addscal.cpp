@@ -75,6 +75,43 @@ TEST(Addscal, AbsentFactorIsMultipliedInFull) {
   EXPECT_TRUE(bits_equal(o1, o));
 }
 
+// The absent factor is (1, +0), multiplied in full, in both precisions, on
+// the lanes and element by element. Signed zeros show the sign of its
+// imaginary part: (-0, -0) + (-0, -0) * (1, +0) is (+0, -0), where a factor
+// (1, -0) would give (-0, +0), and a sum without the product (-0, -0).
+template <class T> class AddscalComplex : public ::testing::Test {};
+TYPED_TEST_SUITE(AddscalComplex, testing::ComplexTypes);
+
+TYPED_TEST(AddscalComplex, AbsentFactorIsOneAndPlusZeroBitForBit) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const R z = R(0), nz = -R(0);
+  T o(nz, nz);
+  const T a(nz, nz);
+  gantro_mem_addscal(array_view<T, 1>(&o, {1}), array_view<const T, 1>(&a, {1}));
+  EXPECT_TRUE(bits_equal(o, T(z, nz)));
+  if (!testing::reference_nan_rule_holds) GTEST_SKIP();
+  // Every pairing of the four signed-zero values on the two sides, then
+  // awkward values, over runs long enough for the lanes and their tail.
+  const T zeros[4] = {T(z, z), T(z, nz), T(nz, z), T(nz, nz)};
+  constexpr std::int64_t n = 53;
+  std::vector<T> out(n), in(n);
+  for (std::int64_t i = 0; i < n; ++i) {
+    out[i] = i < 16 ? zeros[i % 4] : testing::mixed<T>(i, 5);
+    in[i] = i < 16 ? zeros[i / 4] : testing::mixed<T>(i, 6);
+  }
+  const T one(R(1), z);
+  const auto expected = [&](std::int64_t i) { return testing::ref::add(out[i], testing::ref::mul(in[i], one)); };
+  testing::for_each_kernel_isa([&] {
+    for (const std::int64_t s : {1, 2}) {
+      std::vector<T> x(static_cast<std::size_t>(n * s));
+      for (std::int64_t i = 0; i < n; ++i) x[i * s] = out[i];
+      gantro_mem_addscal(array_view<T, 1>(x.data(), {n}, {s}), array_view<const T, 1>(in.data(), {n}));
+      EXPECT_TRUE(testing::bits_equal_each(n, [&](std::int64_t i) { return x[i * s]; }, expected)) << "stride " << s;
+    }
+  });
+}
+
 TEST(Addscal, EachCallTakesItsOwnFactor) {
   float o[2] = {1, 2};
   const float a[2] = {10, 20};
@@ -199,9 +236,11 @@ TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
   } else {
     factors = {T(0.3), T(-0.0), testing::nan_number<R>(1), testing::nan_number<R>(3)};
   }
+  // A stride of -1 is no unit stride: with it on either side, or on both,
+  // the run goes element by element, downwards on that side.
   const struct {
     std::int64_t out, in;  // dimension-1 strides
-  } layouts[] = {{1, 1}, {2, 1}, {1, 3}, {2, 3}};
+  } layouts[] = {{1, 1}, {2, 1}, {1, 3}, {2, 3}, {-1, 1}, {1, -1}, {-1, -1}};
   testing::for_each_kernel_isa([&] {
     for (std::int64_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 501}) {
       std::vector<T> o(n), in(n);
@@ -210,18 +249,19 @@ TYPED_TEST(AddscalTyped, FastPathKeepsEveryBit) {
         in[i] = testing::mixed<T>(i, 3 * n + 1);
       }
       for (const auto& l : layouts) {
-        std::vector<T> out_mem(l.out * n + 1, testing::sentinel<T>()), in_mem(l.in * n + 1, testing::sentinel<T>());
+        const testing::strided_run lo{n, l.out}, li{n, l.in};
+        std::vector<T> out_mem(lo.size(), testing::sentinel<T>()), in_mem(li.size(), testing::sentinel<T>());
         for (std::int64_t i = 0; i < n; ++i) {
-          out_mem[l.out * i] = o[i];
-          in_mem[l.in * i] = in[i];
+          out_mem[lo.at(i)] = o[i];
+          in_mem[li.at(i)] = in[i];
         }
         for (const T& s : factors) {
           std::vector<T> r = out_mem;
-          gantro_mem_addscal(array_view<T, 1>(r.data(), {n}, {l.out}),
-                             array_view<const T, 1>(in_mem.data(), {n}, {l.in}), s);
+          gantro_mem_addscal(array_view<T, 1>(r.data() + lo.origin(), {n}, {l.out}),
+                             array_view<const T, 1>(in_mem.data() + li.origin(), {n}, {l.in}), s);
           const auto expected = [&](std::int64_t k) {
-            return k % l.out == 0 && k / l.out < n ? testing::ref::add(o[k / l.out], testing::ref::mul(in[k / l.out], s))
-                                                   : testing::sentinel<T>();
+            const std::int64_t i = lo.position(k);
+            return i >= 0 ? testing::ref::add(o[i], testing::ref::mul(in[i], s)) : testing::sentinel<T>();
           };
           EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(r.size()),
                                                [&](std::int64_t k) { return r[k]; }, expected))

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "auxfunc_util.hpp"
@@ -169,6 +170,35 @@ TYPED_TEST(ConjgTyped, StrideTwoLeavesTheGapsAlone) {
   // Negative stride: the same elements from the other end.
   gantro_conjg_h(array_view<T, 1>(a.data() + 16, {9}, {-2}));
   expect_changed(a, before, std::vector<bool>(before.size(), false));
+}
+
+// A stride of -1 in dimension 1 is no unit stride: the run goes down from
+// its first element. A rank-2 view of two columns that each run down over 8
+// elements, with elements above and below each column that a sweep upwards
+// from the first element would reach; in every family, the whole view and a
+// window of positions 2 to 7 (the pointer form's own indices, its lower
+// bounds being 1).
+TYPED_TEST(ConjgTyped, StrideMinusOneRunsDownwards) {
+  using T = TypeParam;
+  constexpr std::int64_t n1 = 8, column = 20, top = 12;  // position (1, j) at top + (j - 1) * column
+  const std::vector<T> before = samples<T>(2 * column + 4);
+  const char* const families[] = {"gantro_conjg", "gantro_conjg_h", "gantro_conjg_p"};
+  for (int family = 0; family < 3; ++family) {
+    for (const bool windowed : {false, true}) {
+      SCOPED_TRACE(std::string(families[family]) + (windowed ? ", positions 2 to 7" : ", whole"));
+      std::vector<T> a = before;
+      const array_view<T, 2> view(a.data() + top, {n1, 2}, {-1, column});
+      const pointer_array<T, 2> p{a.data() + top, {1, 1}, {n1, 2}, {-1, column}};
+      const window<2> w = windowed ? window<2>{.range1 = range{2, 7}} : window<2>{};
+      if (family == 0) gantro_conjg(view, std::nullopt, w);
+      if (family == 1) gantro_conjg_h(view, 1, w);
+      if (family == 2) gantro_conjg_p(p, std::nullopt, w);
+      std::vector<bool> changed(before.size(), false);
+      for (std::int64_t j = 0; j < 2; ++j)
+        for (std::int64_t i = windowed ? 1 : 0; i < (windowed ? n1 - 1 : n1); ++i) changed[top + j * column - i] = true;
+      expect_changed(a, before, changed);
+    }
+  }
 }
 
 // The pointer form reads its window in the pointer array's own indices.

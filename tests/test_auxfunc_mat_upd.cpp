@@ -109,7 +109,11 @@ TYPED_TEST(MatUpdComplex, ProductsAreRoundedOneByOne) {
 
 // Every pair of codes for every member: accepted pairs write no line and
 // change the block; rejected pairs write the member's line, read nothing (the
-// vectors have no memory) and change nothing, whatever ndim1 and ndim2.
+// vectors have no memory) and change nothing, whatever ndim1 and ndim2. The
+// pairs are every pairing of the accepted codes, their lower-case letters,
+// other letters, a blank and a NUL, so that each good code meets each bad one
+// on either side (('n', 'N') and ('N', 'n') alike), two bad codes meet, and
+// each good code meets the other good ones.
 TYPED_TEST(MatUpdTyped, OperationCodePairs) {
   using T = TypeParam;
   constexpr bool cx = testing::is_complex_v<T>;
@@ -120,13 +124,14 @@ TYPED_TEST(MatUpdTyped, OperationCodePairs) {
     char op1, op2;
     bool accepted;
   };
-  const Pair pairs[] = {{'N', 'N', true}, {'R', 'R', true}, {'C', 'C', cx},    {'N', 'R', false},
-                        {'R', 'N', false}, {'C', 'N', false}, {'N', 'C', false}, {'n', 'n', false},
-                        {'r', 'r', false}, {'c', 'c', false}, {'N', 'n', false}, {' ', ' ', false},
-                        {'X', 'X', false}};
+  const char codes[] = {'N', 'R', 'C', 'n', 'r', 'c', 'X', 'T', ' ', '\0'};
+  std::vector<Pair> pairs;
+  for (const char op1 : codes)
+    for (const char op2 : codes)
+      pairs.push_back({op1, op2, op1 == op2 && (op1 == 'N' || op1 == 'R' || (cx && op1 == 'C'))});
   for (const Pair& p : pairs) {
     for (std::int32_t ndim1 : {2, 0, -1}) {
-      SCOPED_TRACE(std::string(1, p.op1) + "/" + std::string(1, p.op2) + " ndim1=" + std::to_string(ndim1));
+      SCOPED_TRACE(testing::code_name(p.op1) + "/" + testing::code_name(p.op2) + " ndim1=" + std::to_string(ndim1));
       std::vector<T> mat = {T(2), T(3), T(4), T(5)};
       const std::vector<T> before = mat;
       const T v[2] = {T(2), T(4)};
@@ -194,6 +199,8 @@ TYPED_TEST(MatUpdTyped, StridedMatchesContiguous) {
   for (int j = 0; j < n2; ++j) b[j] = testing::mixed<T>(j, 12);
   b[0] = T(R(-0.0));
   b[1] = T(testing::nan_number<R>(3));
+  // A stride of -1 is no unit stride: mat reversed in dimension 1, or v1
+  // reversed, goes element by element, downwards on that side.
   const struct {
     const char* what;
     std::int64_t m1, m2, v1, v2;  // strides of mat's two dimensions, of v1 and of v2
@@ -202,32 +209,41 @@ TYPED_TEST(MatUpdTyped, StridedMatchesContiguous) {
                  {"mat's columns apart alone", 1, n1 + 3, 1, 1},
                  {"v1 strided alone", 1, n1, 3, 1},
                  {"v2 strided alone", 1, n1, 1, 2},
-                 {"all strided", 2, 2 * n1 + 1, 3, 2}};
+                 {"all strided", 2, 2 * n1 + 1, 3, 2},
+                 {"mat reversed in dimension 1 alone", -1, n1, 1, 1},
+                 {"v1 reversed alone", 1, n1, -1, 1},
+                 {"v2 reversed alone", 1, n1, 1, -1},
+                 {"mat and v1 reversed", -1, n1 + 1, -1, 1}};
   const char codes[] = {'N', 'R', 'C'};
   for (const auto& l : layouts) {
     SCOPED_TRACE(l.what);
-    std::vector<T> mat_mem((n2 - 1) * l.m2 + (n1 - 1) * l.m1 + 2, testing::sentinel<T>());
-    std::vector<T> v1_mem(n1 * l.v1, testing::sentinel<T>()), v2_mem(n2 * l.v2, testing::sentinel<T>());
-    std::vector<bool> in_block(mat_mem.size(), false);
+    // mat's column j runs from mat_origin + j * m2, one guard element below
+    // the lowest element and one above the highest.
+    const testing::strided_run column{n1, l.m1}, lv1{n1, l.v1}, lv2{n2, l.v2};
+    const std::int64_t mat_origin = column.origin();
+    std::vector<T> mat_mem((n2 - 1) * l.m2 + column.size(), testing::sentinel<T>());
+    std::vector<T> v1_mem(lv1.size(), testing::sentinel<T>()), v2_mem(lv2.size(), testing::sentinel<T>());
+    std::vector<std::int64_t> element_of(mat_mem.size(), -1);  // i + n1 * j of the block element there
     for (int j = 0; j < n2; ++j) {
       for (int i = 0; i < n1; ++i) {
-        mat_mem[j * l.m2 + i * l.m1] = m[i + n1 * j];
-        in_block[j * l.m2 + i * l.m1] = true;
+        const std::int64_t k = mat_origin + j * l.m2 + i * l.m1;
+        mat_mem[k] = m[i + n1 * j];
+        element_of[k] = i + n1 * j;
       }
-      v2_mem[j * l.v2] = b[j];
+      v2_mem[lv2.at(j)] = b[j];
     }
-    for (int i = 0; i < n1; ++i) v1_mem[i * l.v1] = a[i];
+    for (int i = 0; i < n1; ++i) v1_mem[lv1.at(i)] = a[i];
     for (char op : codes) {
       if (op == 'C' && !testing::is_complex_v<T>) continue;
       for (const std::optional<T> s : {std::optional<T>(), std::optional<T>(testing::mixed<T>(0, 13)),
                                        std::optional<T>(T(R(-0.0))), std::optional<T>(T(testing::nan_number<R>(1)))}) {
         std::vector<T> x = mat_mem;
-        gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data(), {n1, n2}, {l.m1, l.m2}),
-                           array_view<const T, 1>(v1_mem.data(), {n1}, {l.v1}), op,
-                           array_view<const T, 1>(v2_mem.data(), {n2}, {l.v2}), op, s);
+        gantro_mat_upd_dmd(n1, n2, array_view<T, 2>(x.data() + mat_origin, {n1, n2}, {l.m1, l.m2}),
+                           array_view<const T, 1>(v1_mem.data() + lv1.origin(), {n1}, {l.v1}), op,
+                           array_view<const T, 1>(v2_mem.data() + lv2.origin(), {n2}, {l.v2}), op, s);
         const auto expected = [&](std::int64_t k) {
-          if (!in_block[k]) return testing::sentinel<T>();
-          const std::int64_t j = k / l.m2, i = (k % l.m2) / l.m1;
+          if (element_of[k] < 0) return testing::sentinel<T>();
+          const std::int64_t i = element_of[k] % n1, j = element_of[k] / n1;
           return rule_by_hand(op, a[i], m[i + n1 * j], b[j], s);
         };
         EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(x.size()), [&](std::int64_t k) { return x[k]; },

@@ -172,26 +172,33 @@ TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
       default: return ref::mul(a, ref::conj(b));
     }
   };
+  // A stride of -1 is no unit stride: any array reversed alone, or all of
+  // them, go through their strides, downwards.
   const struct {
     const char* what;
     std::int64_t out, v1, map, v2;  // strides
-  } layouts[] = {{"contiguous", 1, 1, 1, 1},       {"vout strided alone", 3, 1, 1, 1},
-                 {"v1 strided alone", 1, 2, 1, 1}, {"map1 strided alone", 1, 1, 2, 1},
-                 {"v2 strided alone", 1, 1, 1, 2}, {"all strided", 3, 2, 2, 2}};
+  } layouts[] = {{"contiguous", 1, 1, 1, 1},        {"vout strided alone", 3, 1, 1, 1},
+                 {"v1 strided alone", 1, 2, 1, 1},  {"map1 strided alone", 1, 1, 2, 1},
+                 {"v2 strided alone", 1, 1, 1, 2},  {"all strided", 3, 2, 2, 2},
+                 {"vout reversed alone", -1, 1, 1, 1}, {"v1 reversed alone", 1, -1, 1, 1},
+                 {"map1 reversed alone", 1, 1, -1, 1}, {"v2 reversed alone", 1, 1, 1, -1},
+                 {"all reversed", -1, -1, -1, -1}};
   for (const auto& l : layouts) {
     SCOPED_TRACE(l.what);
-    std::vector<T> v1_mem(m * l.v1, testing::sentinel<T>()), v2_mem(n * l.v2, testing::sentinel<T>());
-    std::vector<std::int32_t> map_mem(n * l.map, 9999);
-    for (int i = 0; i < m; ++i) v1_mem[i * l.v1] = v1[i];
+    const testing::strided_run lout{n, l.out}, lv1{m, l.v1}, lmap{n, l.map}, lv2{n, l.v2};
+    std::vector<T> v1_mem(lv1.size(), testing::sentinel<T>()), v2_mem(lv2.size(), testing::sentinel<T>());
+    std::vector<std::int32_t> map_mem(lmap.size(), 9999);
+    for (int i = 0; i < m; ++i) v1_mem[lv1.at(i)] = v1[i];
     for (int i = 0; i < n; ++i) {
-      map_mem[i * l.map] = map[i];
-      v2_mem[i * l.v2] = v2[i];
+      map_mem[lmap.at(i)] = map[i];
+      v2_mem[lv2.at(i)] = v2[i];
     }
-    const array_view<const T, 1> a(v1_mem.data(), {m}, {l.v1}), b(v2_mem.data(), {n}, {l.v2});
-    const I1 mp(map_mem.data(), {n}, {l.map});
+    const array_view<const T, 1> a(v1_mem.data() + lv1.origin(), {m}, {l.v1}),
+        b(v2_mem.data() + lv2.origin(), {n}, {l.v2});
+    const I1 mp(map_mem.data() + lmap.origin(), {n}, {l.map});
     for (int which = 0; which < (testing::is_complex_v<T> ? 6 : 4); ++which) {
-      std::vector<T> out_mem(n * l.out + 1, testing::sentinel<T>());
-      const array_view<T, 1> out(out_mem.data(), {n + 1}, {l.out});
+      std::vector<T> out_mem(lout.size(), testing::sentinel<T>());
+      const array_view<T, 1> out(out_mem.data() + lout.origin(), {n}, {l.out});
       if (which == 0) gantro_vec_upd_remap(n, out, a, mp);
       if (which == 1) gantro_vec_upd_remap(n, out, a, mp, s);
       if (which == 2) gantro_vec_upd_v_remap_v(n, out, a, mp, b);
@@ -201,7 +208,8 @@ TYPED_TEST(VecUpdTyped, StridesMatchContiguous) {
         if (which == 5) gantro_vec_upd_v_remap_v_x(n, out, a, 'N', mp, b, 'C');
       }
       const auto expected = [&](std::int64_t k) {
-        return k % l.out == 0 && k / l.out < n ? by_hand(which, k / l.out) : testing::sentinel<T>();
+        const std::int64_t i = lout.position(k);
+        return i >= 0 ? by_hand(which, i) : testing::sentinel<T>();
       };
       EXPECT_TRUE(testing::bits_equal_each(static_cast<std::int64_t>(out_mem.size()),
                                            [&](std::int64_t k) { return out_mem[k]; }, expected))
@@ -214,7 +222,11 @@ template <class T> class VecUpdXTyped : public ::testing::Test {};
 TYPED_TEST_SUITE(VecUpdXTyped, testing::ComplexTypes);
 
 // Every accepted and rejected pair: a rejected pair writes the member's full
-// name in its line, reads nothing and writes nothing, whatever ndim.
+// name in its line, reads nothing and writes nothing, whatever ndim. The
+// pairs are every pairing of the accepted codes, their lower-case letters,
+// other letters, a blank and a NUL: each good code meets each bad one on
+// either side (('n', 'C') and ('R', 'C') among them, whose second code is
+// one that the first accepts), two bad codes meet, and 'C' meets 'C'.
 TYPED_TEST(VecUpdXTyped, OperationCodePairs) {
   using T = TypeParam;
   const std::string routine = std::string(std::is_same_v<real_t<T>, float> ? "sp" : "dp") +
@@ -224,14 +236,16 @@ TYPED_TEST(VecUpdXTyped, OperationCodePairs) {
     char op1, op2;
     bool accepted;
   };
-  const Pair pairs[] = {{'N', 'N', true},  {'C', 'N', true},  {'N', 'C', true},  {'C', 'C', false},
-                        {'n', 'n', false}, {'c', 'N', false}, {'N', 'c', false}, {'R', 'R', false},
-                        {'N', 'R', false}, {'T', 'N', false}, {'\0', 'N', false}};
+  const char codes[] = {'N', 'C', 'R', 'n', 'c', 'r', 'X', 'T', ' ', '\0'};
+  std::vector<Pair> pairs;
+  for (const char op1 : codes)
+    for (const char op2 : codes)
+      pairs.push_back({op1, op2, (op1 == 'N' && (op2 == 'N' || op2 == 'C')) || (op1 == 'C' && op2 == 'N')});
   const T a[2] = {T(1, 2), T(3, 4)}, b[2] = {T(5, 6), T(7, 8)};
   const std::int32_t map[2] = {2, 1};
   for (const Pair& p : pairs) {
     for (std::int32_t ndim : {2, 0, -3}) {
-      SCOPED_TRACE(std::string(1, p.op1) + "/" + std::string(1, p.op2) + " ndim=" + std::to_string(ndim));
+      SCOPED_TRACE(testing::code_name(p.op1) + "/" + testing::code_name(p.op2) + " ndim=" + std::to_string(ndim));
       T out[2] = {testing::sentinel<T>(), testing::sentinel<T>()};
       const bool give = p.accepted;
       ::testing::internal::CaptureStderr();

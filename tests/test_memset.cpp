@@ -413,19 +413,55 @@ TEST(Fill, AvxLanesWhereTheProcessorHasThem) {
 #endif
 }
 
+// Values of a given byte pattern.
+template <class T> T from_bytes(const unsigned char (&bytes)[sizeof(T)]) {
+  T v;
+  std::memcpy(static_cast<void*>(&v), bytes, sizeof v);
+  return v;
+}
+template <class T> T repeated_byte_value(unsigned char byte) {
+  unsigned char bytes[sizeof(T)];
+  std::memset(bytes, byte, sizeof bytes);
+  return from_bytes<T>(bytes);
+}
+
+// Values one byte away from a value of one repeated byte, at every byte
+// position of the element: only a value whose bytes are all the same may go
+// to memset, so a test of that which skipped a byte would store the repeated
+// byte in its place. The repeated values themselves go to memset.
+TYPED_TEST(FillTyped, ValuesOneByteAwayFromARepeatedByte) {
+  using T = TypeParam;
+  constexpr std::int64_t n = 5;
+  std::vector<unsigned char> mem(64 + 64 + n * sizeof(T) + 64);
+  for (const unsigned char repeated : {0x00, 0xff, 0x5a}) {
+    SCOPED_TRACE(int{repeated});
+    EXPECT_TRUE(fills_exactly(mem, alignof(T), n, repeated_byte_value<T>(repeated)));
+    for (std::size_t k = 0; k < sizeof(T); ++k) {
+      unsigned char bytes[sizeof(T)];
+      std::memset(bytes, repeated, sizeof bytes);
+      bytes[k] ^= 0x01;
+      EXPECT_TRUE(fills_exactly(mem, alignof(T), n, from_bytes<T>(bytes))) << "byte " << k << " differs";
+    }
+  }
+}
+
 // Strided runs: stride 2 and others, forwards and backwards, every element
-// size, over a sentinel buffer.
+// size, over a sentinel buffer, with a value of one repeated byte too (the
+// memset path). A stride of -1 is no unit stride: the run goes down from its
+// first element, and the elements above it, which a block from there would
+// fill, keep their sentinels.
 TYPED_TEST(FillTyped, StridedRunsOfEveryStep) {
   using T = TypeParam;
-  const T v = odd_bits_value<T>();
-  for (const std::int64_t s : {2, 3, -2}) {
-    std::vector<T> mem = testing::sentinel_buffer<T>(100);
-    T* first = s > 0 ? mem.data() + 1 : mem.data() + 98;
-    gantro_memset_h(array_view<T, 1>(first, {30}, {s}), v);
-    for (std::int64_t i = 0; i < 100; ++i) {
-      const std::int64_t d = i - (first - mem.data());
-      const bool in = d % s == 0 && d / s >= 0 && d / s < 30;
-      ASSERT_TRUE(bits_equal(mem[i], in ? v : testing::sentinel<T>())) << "stride " << s << ", element " << i;
+  for (const T v : {odd_bits_value<T>(), repeated_byte_value<T>(0x5a)}) {
+    for (const std::int64_t s : {2, 3, -2, -1}) {
+      std::vector<T> mem = testing::sentinel_buffer<T>(100);
+      T* first = s > 0 ? mem.data() + 1 : mem.data() + 1 + 29 * -s;
+      gantro_memset_h(array_view<T, 1>(first, {30}, {s}), v);
+      for (std::int64_t i = 0; i < 100; ++i) {
+        const std::int64_t d = i - (first - mem.data());
+        const bool in = d % s == 0 && d / s >= 0 && d / s < 30;
+        ASSERT_TRUE(bits_equal(mem[i], in ? v : testing::sentinel<T>())) << "stride " << s << ", element " << i;
+      }
     }
   }
 }

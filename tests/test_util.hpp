@@ -108,17 +108,28 @@ class no_access_while {
 };
 
 // Runs `body` once with the kernels set to each vector instruction set that
-// this build and machine can run, then restores the one they had.
+// this build and machine can run, then restores the one they had. Each
+// request must take effect: the kernels read the set they run from the same
+// query, so a request that were ignored would run one set twice and the
+// other never, and the tests would pass with the other set untried. The
+// baseline is always there.
 template <class F> void for_each_kernel_isa(F body) {
   using detail::vector_isa;
   const vector_isa before = detail::kernel_isa();
+  EXPECT_TRUE(detail::kernel_isa_available(vector_isa::baseline)) << "the baseline lanes are not offered";
   for (const vector_isa isa : {vector_isa::baseline, vector_isa::avx2}) {
     if (!detail::kernel_isa_available(isa)) continue;
+    const char* name = isa == vector_isa::avx2 ? "AVX2 lanes" : "baseline lanes";
     detail::set_kernel_isa(isa);
-    SCOPED_TRACE(isa == vector_isa::avx2 ? "AVX2 lanes" : "baseline lanes");
+    if (detail::kernel_isa() != isa) {
+      ADD_FAILURE() << "the request for the " << name << " did not take effect";
+      continue;
+    }
+    SCOPED_TRACE(name);
     body();
   }
   detail::set_kernel_isa(before);
+  EXPECT_EQ(detail::kernel_isa(), before) << "the instruction set the kernels had is not restored";
 }
 
 }  // namespace gantro::testing
