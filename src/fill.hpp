@@ -80,7 +80,9 @@ template <class T> struct fill_pattern {
   }
 };
 
-// One unit-stride run of n bytes, in the lanes of instruction set `isa`.
+// One unit-stride run of n bytes, in the lanes of instruction set `isa`;
+// when `stream`, its whole lines bypass the cache and the fill ends with
+// fill_fence(isa).
 inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pattern, bool stream,
                        vector_isa isa) noexcept {
   if (isa == vector_isa::avx2) {
@@ -89,6 +91,17 @@ inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pat
     fill_lanes<16, true>(b, n, pattern);
   } else {
     fill_lanes<16, false>(b, n, pattern);
+  }
+}
+
+// Orders the streaming stores of fill_bytes in instruction set `isa` before
+// every store that follows, so that a fill hands its memory to another thread
+// complete: the fence of the lanes that streamed, compiled with them.
+inline void fill_fence(vector_isa isa) noexcept {
+  if (isa == vector_isa::avx2) {
+    fence_lanes_avx2();
+  } else {
+    fence_lanes();
   }
 }
 
@@ -201,9 +214,7 @@ template <class T, int N> void fill(array_view<T, N> out, const T& val, const wi
   }
   const bool stream = path == fill_path::streaming;
   each_run([&](T* p) { fill_bytes(reinterpret_cast<unsigned char*>(p), run_bytes, pattern.bytes, stream, isa); });
-#if defined(__SSE2__)
-  if (stream) _mm_sfence();
-#endif
+  if (stream) fill_fence(isa);
 }
 
 }  // namespace gantro::detail
