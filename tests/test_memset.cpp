@@ -383,6 +383,24 @@ TYPED_TEST(FillTyped, StreamingLanesAtLineBoundaries) {
   });
 }
 
+// The block copies of 16-byte elements start at the run's first line
+// boundary: runs that end one element short of, at and one past the end of
+// the first and of the second copy, from every offset within a line.
+TEST(Fill, StringCopiesFromTheFirstLineBoundary) {
+  using T = std::complex<double>;
+  const T v = odd_bits_value<T>();
+  constexpr std::int64_t block = detail::string_fill_block / sizeof(T);
+  std::vector<unsigned char> mem(64 + 64 + (3 * block + 8) * sizeof(T) + 64);
+  testing::for_each_kernel_isa([&] {
+    forced_threshold string(detail::string_fill_bytes(), 0);
+    for (std::size_t at = 0; at < 64; at += alignof(T)) {
+      const std::int64_t head = static_cast<std::int64_t>((64 - at) % 64 / sizeof(T));
+      for (const std::int64_t copies : {1, 2})
+        for (const std::int64_t d : {-1, 0, 1}) ASSERT_TRUE(fills_exactly(mem, at, head + (copies + 1) * block + d, v));
+    }
+  });
+}
+
 // Which path a fill takes at the thresholds: string stores from their
 // threshold on (each run), ahead of streaming for elements of up to 8 bytes
 // and behind it for 16-byte ones; streaming from its threshold on (whole
