@@ -70,7 +70,7 @@ inline void store_piece(unsigned char* b, std::size_t count, const unsigned char
 template <int Bytes, bool Up>
 inline void store_pieces(unsigned char* b, std::size_t count, const unsigned char* pattern) noexcept {
   std::size_t at = 0;
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
+  [&]<std::size_t... K>(std::index_sequence<K...>) noexcept {
     if constexpr (Up) {
       (store_piece<std::size_t{1} << K>(b, count, pattern, at), ...);
     } else {

@@ -5,7 +5,10 @@
 # function of the AVX2 object must lie in its own namespace
 # (gantro::detail::avx2, local entities of its functions included) or be one
 # of the entry points named *_avx2 that only it defines, and no other member
-# of the library may define any of them.
+# of the library may define any of them. One exception: __clang_call_terminate,
+# the compiler's own helper that Clang's unoptimised code calls where an
+# exception would leave a noexcept function (two calls, the same code for
+# every instruction set).
 #
 # Checked on the library's own AVX2 member and on OBJECTS, the same source
 # built without optimisation, where inline functions are emitted on their own
@@ -73,6 +76,9 @@ foreach(entry IN LISTS checked)
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 what)
   list(GET entry 1 symbol)
+  if(symbol STREQUAL "__clang_call_terminate")
+    continue()
+  endif()
   if(NOT symbol MATCHES "^_ZZ?N6gantro6detail4avx2" AND NOT symbol MATCHES "^_ZN6gantro6detail[0-9]+[a-z0-9_]+_avx2[IE]")
     message(SEND_ERROR "${what} defines ${symbol}, a weak function outside its own names")
     set(failed TRUE)
