@@ -137,9 +137,10 @@ inline constexpr std::size_t string_fill_block = std::size_t{32} << 10;
 // in pieces; 16-byte elements take the run's bytes up to its first line
 // boundary and one block from there in lanes, and copy that block over the
 // rest, block by block. The block starts on a line and holds whole lines, so
-// every copy starts on a line too (string copies to a line boundary are the
-// faster ones), and its distance from the block, a multiple of 64, keeps the
-// pattern's phase.
+// every copy starts on a line too, wherever the run starts (measured no
+// slower at any size, and a little faster at 28 MiB, than copies that start
+// where the run does), and its distance from the block, a multiple of 64,
+// keeps the pattern's phase.
 inline void fill_string(unsigned char* b, std::size_t n, const unsigned char* pattern, std::size_t size,
                         vector_isa isa) noexcept {
   if (size <= 8) {
