@@ -3,7 +3,10 @@
 // (1, 2), true) at sizes from 256 KiB to 1 GiB, and of one that is (all bits
 // zero, which the fill hands to memset) at 1 MiB, 64 MiB and 1 GiB; then a
 // windowed rank-3 fill against memset of its runs, and a stride-2 fill
-// against a hand loop over the same elements, at 1, 8, 24 and 64 MiB.
+// against a hand loop over the same elements, at 1, 8, 24 and 64 MiB; then
+// a window of 64 MiB of doubles at every base offset within a line, and
+// complex double fills around the last-level cache's size by each of the two
+// paths that meet there.
 //
 // Each iteration times memset of the same bytes of the same buffer and then
 // the fill, so that both see the same load on a shared machine. A repetition
@@ -22,6 +25,7 @@
 #include <string>
 #include <type_traits>
 
+#include "fill.hpp"
 #include "gantro/gantro.hpp"
 
 namespace {
@@ -185,6 +189,103 @@ BENCHMARK(BM_stride2_fill_vs_hand_loop<std::complex<double>>)->Apply(few_sizes);
 BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int32_t>)->Apply(few_sizes);
 BENCHMARK(BM_stride2_fill_vs_hand_loop<std::int64_t>)->Apply(few_sizes);
 BENCHMARK(BM_stride2_fill_vs_hand_loop<logical4>)->Apply(few_sizes);
+
+// A buffer of at least `bytes` past `offset` bytes from the start of a page
+// (so from a 64-byte line too), page-touched, reused by the cases below that
+// place an array at a chosen distance from a line.
+unsigned char* placed_buffer(std::int64_t bytes, std::int64_t offset) {
+  static unsigned char* p = nullptr;
+  static std::int64_t have = 0;
+  constexpr std::int64_t page = 4096;
+  if (have < bytes + page) {
+    std::free(p);
+    have = (bytes + 2 * page) / page * page;
+    p = static_cast<unsigned char*>(std::aligned_alloc(page, static_cast<std::size_t>(have)));
+    if (p == nullptr) std::abort();
+    std::memset(p, 1, static_cast<std::size_t>(have));
+  }
+  return p + offset;
+}
+
+// The window 2..e1-1 x 2..127 x all of an array of e1 x 128 x e3 doubles of
+// 64 MiB (e1 = 128: runs of 126 elements, 1008 bytes), whose first element
+// lies `offset` bytes past a line (argument 1), against memset of the same
+// runs. Past the streaming threshold, so its runs stream; where a run's
+// first and last lines fall moves with the offset.
+void BM_window_fill_line_offset(benchmark::State& st) {
+  const std::int64_t e1 = st.range(0), offset = st.range(1), e2 = 128;
+  const std::int64_t e3 = 64 * MiB / 8 / e1 / e2;
+  double* const p = reinterpret_cast<double*>(placed_buffer(e1 * e2 * e3 * 8, offset));
+  const array_view<double, 3> a(p, {e1, e2, e3});
+  const std::size_t run = static_cast<std::size_t>(e1 - 2) * 8;
+  const best_times best = beside(
+      st,
+      [&] {
+        for (std::int64_t k = 0; k < e3; ++k)
+          for (std::int64_t j = 1; j < e2; ++j) std::memset(static_cast<void*>(p + (k * e2 + j) * e1 + 1), 0x40, run);
+      },
+      [&] {
+        gantro_memset_h(a, 1.5,
+                        {.range1 = range{2, static_cast<std::int32_t>(e1 - 1)}, .range2 = range{2, 128}});
+      });
+  const std::int64_t moved = static_cast<std::int64_t>(run) * (e2 - 1) * e3;
+  st.SetBytesProcessed(st.iterations() * moved);
+  st.counters["fill_GBps"] = static_cast<double>(moved) / best.fill / 1e9;
+  st.counters["memset_GBps"] = static_cast<double>(moved) / best.reference / 1e9;
+  st.counters["vs_memset"] = best.reference / best.fill;
+}
+
+void line_offset_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"e1", "offset"});
+  for (std::int64_t e1 : {128, 40, 64, 256})
+    for (std::int64_t offset = 0; offset < 64; offset += 8) b->Args({e1, offset});
+  b->UseManualTime();
+}
+
+BENCHMARK(BM_window_fill_line_offset)->Apply(line_offset_args);
+
+// Whole-array fills of complex double around the last-level cache's size
+// (argument 0, MiB), the array `offset` bytes past a line (argument 1: 0, or
+// 16 as gantro_malloc_alloc's arrays are), by the block copies (argument 2:
+// 0) or by streaming stores (1), each forced through the streaming
+// threshold: where the one overtakes the other. With argument 3 at 0 against
+// memset of the same bytes, each fill right after memset; at 1 the fill
+// alone, each right after the one before (vs_memset is then meaningless; read
+// fill_GBps), so that each path meets the cache as it leaves it.
+void BM_complex_fill_crossover(benchmark::State& st) {
+  const std::int64_t bytes = st.range(0) * MiB, offset = st.range(1);
+  const bool streaming = st.range(2) != 0, alone = st.range(3) != 0;
+  unsigned char* const p = placed_buffer(bytes, offset);
+  const array_view<std::complex<double>, 1> a(reinterpret_cast<std::complex<double>*>(p), {bytes / 16});
+  auto& threshold = detail::streaming_fill_bytes();
+  const std::size_t before = threshold.load();
+  threshold.store(streaming ? 0 : SIZE_MAX);
+  const best_times best = beside(
+      st,
+      [&] {
+        if (!alone) std::memset(p, 0x40, static_cast<std::size_t>(bytes));
+      },
+      [&] { gantro_memset_h(a, std::complex<double>(1, 2)); });
+  threshold.store(before);
+  st.SetBytesProcessed(st.iterations() * bytes);
+  st.counters["fill_GBps"] = static_cast<double>(bytes) / best.fill / 1e9;
+  if (!alone) {
+    st.counters["memset_GBps"] = static_cast<double>(bytes) / best.reference / 1e9;
+    st.counters["vs_memset"] = best.reference / best.fill;
+  }
+  st.SetLabel(std::string(streaming ? "streaming" : "block copies") + (alone ? ", alone" : ""));
+}
+
+void crossover_args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"MiB", "offset", "stream", "alone"});
+  for (std::int64_t alone : {0, 1})
+    for (std::int64_t mib : {16, 20, 24, 28, 32, 40, 48, 64, 128})
+      for (std::int64_t offset : {0, 16})
+        for (std::int64_t stream : {0, 1}) b->Args({mib, offset, stream, alone});
+  b->UseManualTime();
+}
+
+BENCHMARK(BM_complex_fill_crossover)->Apply(crossover_args);
 
 }  // namespace
 

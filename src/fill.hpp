@@ -80,7 +80,9 @@ template <class T> struct fill_pattern {
   }
 };
 
-// One unit-stride run of n bytes, in the lanes of instruction set `isa`.
+// One unit-stride run of n bytes, in the lanes of instruction set `isa`;
+// when `stream`, its whole lines bypass the cache and the fill ends with
+// fill_fence(isa).
 inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pattern, bool stream,
                        vector_isa isa) noexcept {
   if (isa == vector_isa::avx2) {
@@ -89,6 +91,17 @@ inline void fill_bytes(unsigned char* b, std::size_t n, const unsigned char* pat
     fill_lanes<16, true>(b, n, pattern);
   } else {
     fill_lanes<16, false>(b, n, pattern);
+  }
+}
+
+// Orders the streaming stores of fill_bytes in instruction set `isa` before
+// every store that follows, so that a fill hands its memory to another thread
+// complete: the fence of the lanes that streamed, compiled with them.
+inline void fill_fence(vector_isa isa) noexcept {
+  if (isa == vector_isa::avx2) {
+    fence_lanes_avx2();
+  } else {
+    fence_lanes();
   }
 }
 
@@ -121,9 +134,13 @@ inline constexpr std::size_t string_fill_block = std::size_t{32} << 10;
 // bytes: elements of 4 or 8 bytes take the head up to a 64-byte boundary in
 // lanes, then 8-byte words of the pattern from there (the element size
 // divides 8, so the pattern 8k bytes further on is the same), then the tail
-// in pieces; 16-byte elements take the run's first block in lanes and copy it
-// over the rest, block by block (the block holds whole elements, so each copy
-// starts at an element boundary).
+// in pieces; 16-byte elements take the run's bytes up to its first line
+// boundary and one block from there in lanes, and copy that block over the
+// rest, block by block. The block starts on a line and holds whole lines, so
+// every copy starts on a line too, wherever the run starts (measured no
+// slower at any size, and a little faster at 28 MiB, than copies that start
+// where the run does), and its distance from the block, a multiple of 64,
+// keeps the pattern's phase.
 inline void fill_string(unsigned char* b, std::size_t n, const unsigned char* pattern, std::size_t size,
                         vector_isa isa) noexcept {
   if (size <= 8) {
@@ -137,9 +154,12 @@ inline void fill_string(unsigned char* b, std::size_t n, const unsigned char* pa
     store_pieces<8, false>(b + head + 8 * words, (n - head) % 8, from);
     return;
   }
-  const std::size_t block = std::min(n, string_fill_block);
-  fill_bytes(b, block, pattern, false, isa);
-  for (std::size_t at = block; at < n; at += block) copy_string(b + at, b, std::min(block, n - at));
+  static_assert(string_fill_block % 64 == 0);
+  const std::size_t head = -reinterpret_cast<std::uintptr_t>(b) & 63;
+  const std::size_t filled = std::min(n, head + string_fill_block);
+  fill_bytes(b, filled, pattern, false, isa);
+  for (std::size_t at = filled; at < n; at += string_fill_block)
+    copy_string(b + at, b + head, std::min(string_fill_block, n - at));
 }
 
 // Stores n copies of `v` at p, p + s, p + 2s, ... (s other than 1), four a
@@ -201,9 +221,7 @@ template <class T, int N> void fill(array_view<T, N> out, const T& val, const wi
   }
   const bool stream = path == fill_path::streaming;
   each_run([&](T* p) { fill_bytes(reinterpret_cast<unsigned char*>(p), run_bytes, pattern.bytes, stream, isa); });
-#if defined(__SSE2__)
-  if (stream) _mm_sfence();
-#endif
+  if (stream) fill_fence(isa);
 }
 
 }  // namespace gantro::detail

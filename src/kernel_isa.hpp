@@ -26,15 +26,18 @@ void set_kernel_isa(vector_isa isa) noexcept;
 // elements of a unit-stride run and returns how many; the rest of the run is
 // for the element-by-element path. The fill's stores the n bytes at b from a
 // fill pattern of 64 bytes (fill_lanes in kernel_lanes.hpp), bypassing the
-// cache when `stream` (the caller fences). Builds without them never choose
-// AVX2.
+// cache when `stream`; the caller then ends with fence_lanes_avx2(), which
+// orders those stores before every later one. Builds without them never
+// choose AVX2.
 #if defined(GANTRO_KERNELS_AVX2)
 template <class T>
 std::int64_t addscal_lanes_avx2(T* __restrict o, const T* __restrict a, std::int64_t n, const value_t<T>& s) noexcept;
 void fill_lanes_avx2(unsigned char* b, std::size_t n, const unsigned char* pattern, bool stream) noexcept;
+void fence_lanes_avx2() noexcept;
 #else
 template <class T> std::int64_t addscal_lanes_avx2(T*, const T*, std::int64_t, const value_t<T>&) noexcept { return 0; }
 inline void fill_lanes_avx2(unsigned char*, std::size_t, const unsigned char*, bool) noexcept {}
+inline void fence_lanes_avx2() noexcept {}
 #endif
 
 }  // namespace gantro::detail

@@ -1,9 +1,15 @@
 // The unit-stride lane loops that are built both for the baseline and for
 // AVX2 (kernel_lanes_avx2.cpp), from the same source: the scaled add's and
 // the fill's.
+//
+// Everything here lies in the instruction set's own namespace and calls no
+// inline function from outside it (no std::min, say): an unoptimised build
+// emits such a function once in every object that calls it, the linker keeps
+// one of the copies for all of them, and if it kept the AVX2 object's, AVX2
+// code would run on processors without AVX2. The test avx2_object_own_names
+// checks the AVX2 object's symbols.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +70,7 @@ inline void store_piece(unsigned char* b, std::size_t count, const unsigned char
 template <int Bytes, bool Up>
 inline void store_pieces(unsigned char* b, std::size_t count, const unsigned char* pattern) noexcept {
   std::size_t at = 0;
-  [&]<std::size_t... K>(std::index_sequence<K...>) {
+  [&]<std::size_t... K>(std::index_sequence<K...>) noexcept {
     if constexpr (Up) {
       (store_piece<std::size_t{1} << K>(b, count, pattern, at), ...);
     } else {
@@ -74,7 +80,7 @@ inline void store_pieces(unsigned char* b, std::size_t count, const unsigned cha
 }
 
 // One lane stored at an address aligned to Bytes, bypassing the cache when
-// Stream (the caller fences).
+// Stream (the caller ends with fence_lanes()).
 template <int Bytes, bool Stream> inline void store_lane(unsigned char* b, const byte_lanes<Bytes>& x) noexcept {
 #if defined(__SSE2__)
   if constexpr (Stream && Bytes == 16) {
@@ -91,6 +97,15 @@ template <int Bytes, bool Stream> inline void store_lane(unsigned char* b, const
   std::memcpy(__builtin_assume_aligned(b, Bytes), &x, Bytes);
 }
 
+// Orders the streaming stores of store_lane before every store that follows.
+// Compiled wherever store_lane streams: the baseline with SSE2, and every
+// file built for AVX2, whatever the baseline of its build.
+inline void fence_lanes() noexcept {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 // Fills the n bytes at b with the byte pattern of a fill, in lanes of Bytes
 // bytes. `pattern` holds 2 * Bytes bytes: the value's bytes repeated from
 // the start of the run, whose element size divides Bytes, so any Bytes of it
@@ -98,22 +113,47 @@ template <int Bytes, bool Stream> inline void store_lane(unsigned char* b, const
 // to the first address aligned to Bytes goes in ascending pieces, then whole
 // aligned lanes, four a step, then the tail in descending pieces; each byte
 // is stored once.
+//
+// When Stream, only whole 64-byte lines take the streaming stores: the
+// partial lines at either end of the run (the head up to the first line
+// boundary and the tail after the last one) take plain stores. A line that
+// gets part streaming and part plain stores is the costliest thing a
+// streaming store can meet: the plain stores bring the line into the cache,
+// the streaming ones then write it back in pieces.
 template <int Bytes, bool Stream>
 inline void fill_lanes(unsigned char* b, std::size_t n, const unsigned char* pattern) noexcept {
-  const std::size_t head = std::min<std::size_t>(-reinterpret_cast<std::uintptr_t>(b) & (Bytes - 1), n);
-  store_pieces<Bytes, true>(b, head, pattern);
-  b += head;
-  n -= head;
-  byte_lanes<Bytes> x;
-  std::memcpy(&x, pattern + head, Bytes);
-  for (; n >= 4 * Bytes; n -= 4 * Bytes, b += 4 * Bytes) {
-    store_lane<Bytes, Stream>(b, x);
-    store_lane<Bytes, Stream>(b + Bytes, x);
-    store_lane<Bytes, Stream>(b + 2 * Bytes, x);
-    store_lane<Bytes, Stream>(b + 3 * Bytes, x);
+  if constexpr (Stream) {
+    std::size_t head = -reinterpret_cast<std::uintptr_t>(b) & 63;
+    if (head > n) head = n;
+    fill_lanes<Bytes, false>(b, head, pattern);
+    b += head;
+    n -= head;
+    // The element size divides Bytes, and so does 64: the pattern from
+    // head % Bytes is the pattern of the rest of the run.
+    pattern += head % Bytes;
+    byte_lanes<Bytes> x;
+    std::memcpy(&x, pattern, Bytes);
+    const std::size_t body = n & ~std::size_t{63};
+    for (std::size_t i = 0; i < body; i += 64)
+      for (int k = 0; k < 64; k += Bytes) store_lane<Bytes, true>(b + i + k, x);
+    fill_lanes<Bytes, false>(b + body, n - body, pattern);
+  } else {
+    std::size_t head = -reinterpret_cast<std::uintptr_t>(b) & (Bytes - 1);
+    if (head > n) head = n;
+    store_pieces<Bytes, true>(b, head, pattern);
+    b += head;
+    n -= head;
+    byte_lanes<Bytes> x;
+    std::memcpy(&x, pattern + head, Bytes);
+    for (; n >= 4 * Bytes; n -= 4 * Bytes, b += 4 * Bytes) {
+      store_lane<Bytes, false>(b, x);
+      store_lane<Bytes, false>(b + Bytes, x);
+      store_lane<Bytes, false>(b + 2 * Bytes, x);
+      store_lane<Bytes, false>(b + 3 * Bytes, x);
+    }
+    for (; n >= Bytes; n -= Bytes, b += Bytes) store_lane<Bytes, false>(b, x);
+    store_pieces<Bytes, false>(b, n, pattern + head);
   }
-  for (; n >= Bytes; n -= Bytes, b += Bytes) store_lane<Bytes, Stream>(b, x);
-  store_pieces<Bytes, false>(b, n, pattern + head);
 }
 
 }  // inline namespace

@@ -1,6 +1,7 @@
 // The AVX2 versions of the kernels' and the fill's lane loops. This file
 // alone is built with AVX2 (and without fused multiply-add); its code runs
-// only where the processor has AVX2 (kernel_isa.cpp).
+// only where the processor has AVX2 (kernel_isa.cpp). It defines only names
+// of its own (see kernel_lanes.hpp).
 #include "kernel_isa.hpp"
 #include "kernel_lanes.hpp"
 
@@ -30,5 +31,9 @@ void fill_lanes_avx2(unsigned char* b, std::size_t n, const unsigned char* patte
     fill_lanes<32, false>(b, n, pattern);
   }
 }
+
+// Built here, with the streaming stores it orders: this file has SSE2 even in
+// a build whose baseline lacks it (a 32-bit one).
+void fence_lanes_avx2() noexcept { fence_lanes(); }
 
 }  // namespace gantro::detail

@@ -294,16 +294,17 @@ template <class T> T odd_bits_value() {
   }
 }
 
-// Fills n elements from byte offset `at` of a sentinel-filled buffer that
-// starts on a 64-byte boundary, through a rank-1 view, and checks every byte
-// of the buffer: the run holds the value's bytes, everything else is
+// Stores n elements from byte offset `at` of a sentinel-filled buffer that
+// starts on a 64-byte boundary, by store(first element, n), and checks every
+// byte of the buffer: the run holds the value's bytes, everything else is
 // untouched.
-template <class T>
-::testing::AssertionResult fills_exactly(std::vector<unsigned char>& mem, std::size_t at, std::int64_t n, const T& v) {
+template <class T, class Store>
+::testing::AssertionResult stores_exactly(std::vector<unsigned char>& mem, std::size_t at, std::int64_t n, const T& v,
+                                          Store store) {
   constexpr unsigned char guard = 0xA5;
   std::fill(mem.begin(), mem.end(), guard);
   unsigned char* base = mem.data() + (64 - reinterpret_cast<std::uintptr_t>(mem.data()) % 64) % 64;
-  gantro_memset_h(array_view<T, 1>(reinterpret_cast<T*>(base + at), {n}), v);
+  store(reinterpret_cast<T*>(base + at), n);
   unsigned char value[sizeof(T)];
   std::memcpy(value, &v, sizeof(T));
   const std::size_t end = at + static_cast<std::size_t>(n) * sizeof(T);
@@ -314,6 +315,14 @@ template <class T>
                                            << int{base[i]} << ", not " << int{want};
   }
   return ::testing::AssertionSuccess();
+}
+
+// The same through a rank-1 view's fill.
+template <class T>
+::testing::AssertionResult fills_exactly(std::vector<unsigned char>& mem, std::size_t at, std::int64_t n, const T& v) {
+  return stores_exactly(mem, at, n, v, [&](T* first, std::int64_t count) {
+    gantro_memset_h(array_view<T, 1>(first, {count}), v);
+  });
 }
 
 TYPED_TEST(FillTyped, EveryLaneLoopStoresExactlyTheRun) {
@@ -347,6 +356,48 @@ TYPED_TEST(FillTyped, StringStoresAcrossTheirBlocks) {
     for (std::size_t at = 0; at < 64; at += alignof(T))
       for (const std::int64_t n : {block - 1, block, block + 1, 2 * block + 3, 3 * block + 8 - static_cast<std::int64_t>(at) / size})
         ASSERT_TRUE(fills_exactly(mem, at, n, v));
+  });
+}
+
+// The streaming lanes store whole lines only and the partial lines at either
+// end of a run plainly: runs from every offset within a line, from one
+// element to three lines and more, so that the run ends within its first
+// line, on its boundary, just past it, and so on for the next lines. A fill
+// streams only runs of 256 bytes and more, so the lanes are called here
+// directly, and fenced as a fill does.
+TYPED_TEST(FillTyped, StreamingLanesAtLineBoundaries) {
+  using T = TypeParam;
+  const T v = odd_bits_value<T>();
+  const detail::fill_pattern<T> pattern(v);
+  constexpr std::int64_t size = sizeof(T), longest = (3 * 64 + 2 * 16) / size;
+  std::vector<unsigned char> mem(64 + 64 + longest * size + 64);
+  testing::for_each_kernel_isa([&] {
+    const detail::vector_isa isa = detail::kernel_isa();
+    for (std::size_t at = 0; at < 64; at += alignof(T))
+      for (std::int64_t n = 1; n <= longest; ++n)
+        ASSERT_TRUE(stores_exactly(mem, at, n, v, [&](T* first, std::int64_t count) {
+          detail::fill_bytes(reinterpret_cast<unsigned char*>(first), static_cast<std::size_t>(count) * size,
+                             pattern.bytes, true, isa);
+          detail::fill_fence(isa);
+        }));
+  });
+}
+
+// The block copies of 16-byte elements start at the run's first line
+// boundary: runs that end one element short of, at and one past the end of
+// the first and of the second copy, from every offset within a line.
+TEST(Fill, StringCopiesFromTheFirstLineBoundary) {
+  using T = std::complex<double>;
+  const T v = odd_bits_value<T>();
+  constexpr std::int64_t block = detail::string_fill_block / sizeof(T);
+  std::vector<unsigned char> mem(64 + 64 + (3 * block + 8) * sizeof(T) + 64);
+  testing::for_each_kernel_isa([&] {
+    forced_threshold string(detail::string_fill_bytes(), 0);
+    for (std::size_t at = 0; at < 64; at += alignof(T)) {
+      const std::int64_t head = static_cast<std::int64_t>((64 - at) % 64 / sizeof(T));
+      for (const std::int64_t copies : {1, 2})
+        for (const std::int64_t d : {-1, 0, 1}) ASSERT_TRUE(fills_exactly(mem, at, head + (copies + 1) * block + d, v));
+    }
   });
 }
 
