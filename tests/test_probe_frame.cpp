@@ -160,6 +160,7 @@ TEST(ScanWords, Walk) {
       {{"prog", "--Dims", "5,5,5,5"}, done, d100, {1, 2}},
       {{"prog", " --dims", "5,5,5,5"}, done, d100, {1, 2}},   // a leading blank stays
       {{"prog", "--dims  ", "5,5,5,5"}, done, d5, {1, 2}},    // trailing blanks go
+      {{"prog", "-dims ", "5,5,5,5"}, done, d5, {1, 2}},      // from the short form too
       {{"prog", "--dims"}, done, d100, {1, 2}},               // no value word
       {{"prog", "--dims", ""}, done, d100, {1, 2}},
       {{"prog", "", "--dims", "5,5,5,5"}, done, d100, {1, 2}},  // an empty word ends the scan

@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
               false},
         // Equality of reals and complex values: IEEE comparison; NaN fails.
         Check{"r64 +0 vs -0", [](tester_t& t, auto f) { t.assert_equal_r64(0.0, -0.0, f); }, true},
+        Check{"r32 +0 vs -0", [](tester_t& t, auto f) { t.assert_equal_r32(0.0f, -0.0f, f); }, true},
+        Check{"r32_1 -0 vs +0", [](tester_t& t, auto f) { t.assert_equal_r32_1(view<float>({1, -0.0f}), view<float>({1, 0.0f}), f); },
+              true},
+        Check{"c32 (-0, +0) vs (+0, -0)", [](tester_t& t, auto f) { t.assert_equal_c32({-0.0f, 0.0f}, {0.0f, -0.0f}, f); },
+              true},
         Check{"r64 NaN vs NaN", [](tester_t& t, auto f) { t.assert_equal_r64(nan, nan, f); }, false},
         Check{"r32 one ulp apart", [](tester_t& t, auto f) { t.assert_equal_r32(1.0f, std::nextafter(1.0f, 2.0f), f); },
               false},
@@ -172,6 +177,23 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"close c32_1 one vs empty",
               [](tester_t& t, auto f) { t.assert_close_c32_1(view<c32>({{0, 0}}), view(empty_c), f); }, false},
         Check{"positive i8_1 empty", [](tester_t& t, auto f) { t.assert_positive_i8_1(view(empty_i8), f); }, true},
+        // A negative extent holds no elements either.
+        Check{"r64_1 extent -1 vs empty",
+              [](tester_t& t, auto f) {
+                t.assert_equal_r64_1(array_view<const double, 1>(empty_r.data(), {-1}), view(empty_r), f);
+              },
+              true},
+        Check{"close c32_1 extent -3 vs extent -1",
+              [](tester_t& t, auto f) {
+                t.assert_close_c32_1(array_view<const c32, 1>(empty_c.data(), {-3}),
+                                     array_view<const c32, 1>(empty_c.data(), {-1}), f);
+              },
+              true},
+        Check{"r64_1 extent -1 vs one",
+              [](tester_t& t, auto f) {
+                t.assert_equal_r64_1(array_view<const double, 1>(empty_r.data(), {-1}), view<double>({1}), f);
+              },
+              false},
         // Closeness: a difference equal to the tolerance passes.
         Check{"close r64 1 vs 1+2^-51", [](tester_t& t, auto f) { t.assert_close_r64(1.0, 1.0 + 0x1p-51, f); }, true},
         Check{"close r64 1 vs 1+2^-50", [](tester_t& t, auto f) { t.assert_close_r64(1.0, 1.0 + 0x1p-50, f); }, false},
