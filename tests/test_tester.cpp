@@ -314,7 +314,7 @@ TEST(TesterPrintDeathTest, StopsAfterTheSummaryWhenAnErrorWasCounted) {
   if (const char* inherited = std::getenv(path_variable)) {
     path = inherited;
   } else {
-    path = ::testing::TempDir() + "tester_print_stdout.XXXXXX";
+    path = ::testing::TempDir().append("tester_print_stdout.XXXXXX");  // mkstemp makes it unique
     const int fd = ::mkstemp(path.data());
     ASSERT_NE(fd, -1) << path << ": " << std::strerror(errno);
     ::close(fd);
