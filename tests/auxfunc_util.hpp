@@ -199,11 +199,13 @@ inline std::string code_name(char c) {
 
 // The memory of a rank-1 array of n elements stepped by s (negative
 // allowed): one guard element below the lowest element and one above the
-// highest, position 1 at buffer index origin().
+// highest, position 1 at buffer index origin(). With s < 0 the guard above
+// spans the run's reach too, so that a run taken upwards from position 1 by
+// mistake lands on guard elements, inside the buffer.
 struct strided_run {
   std::int64_t n, s;
   std::int64_t reach() const { return n > 0 ? (n - 1) * (s < 0 ? -s : s) : 0; }
-  std::int64_t size() const { return reach() + 3; }
+  std::int64_t size() const { return reach() + 3 + (s < 0 ? reach() : 0); }
   std::int64_t origin() const { return 1 + (s < 0 ? reach() : 0); }
   // Buffer index of 0-based position i.
   std::int64_t at(std::int64_t i) const { return origin() + i * s; }
