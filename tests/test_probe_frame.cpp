@@ -50,6 +50,11 @@ const list_case list_cases[] = {
     {"3*9 8", true, {9, 9, 9, 8}},
     {"9*1", true, {1, 1, 1, 1}},
     {"99999999999999999999*1", true, {1, 1, 1, 1}},
+    // A long count is as many values as the list still takes, whatever its
+    // remainder modulo 2^64 or 2^32: here 0, or 1 where more are needed.
+    {"18446744073709551616*1", true, {1, 1, 1, 1}},
+    {"1,18446744073709551617*2", true, {1, 2, 2, 2}},
+    {"1,18446744073709551617*,5,6", true, {1, kept, kept, kept}},
     {"2*,3,4", true, {kept, kept, 3, 4}},        // r* is r empty values
     {"1,2*/", true, {1, kept, kept, kept}},
     {"1,2*-3,4", true, {1, -3, -3, 4}},
