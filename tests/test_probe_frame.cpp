@@ -2,11 +2,13 @@
 // comparison rule, the random fill and the program's own conjugation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,6 +52,11 @@ const list_case list_cases[] = {
     {"3*9 8", true, {9, 9, 9, 8}},
     {"9*1", true, {1, 1, 1, 1}},
     {"99999999999999999999*1", true, {1, 1, 1, 1}},
+    // A long count is as many values as the list still takes, whatever its
+    // remainder modulo 2^64 or 2^32: here 0, or 1 where more are needed.
+    {"18446744073709551616*1", true, {1, 1, 1, 1}},
+    {"1,18446744073709551617*2", true, {1, 2, 2, 2}},
+    {"1,18446744073709551617*,5,6", true, {1, kept, kept, kept}},
     {"2*,3,4", true, {kept, kept, 3, 4}},        // r* is r empty values
     {"1,2*/", true, {1, kept, kept, kept}},
     {"1,2*-3,4", true, {1, -3, -3, 4}},
@@ -408,53 +415,111 @@ TEST(SameData, IntegersAndLogicalWords) {
 
 // ---- Random fill ---------------------------------------------------------
 
-TEST(RandomFill, ValuesOfEachFamily) {
-  constexpr std::int64_t n = 200000;
-  owned_array<float, 1> r;
-  r.allocate({n});
-  no_scratch none;
-  random_fill(r, none);
-  for (std::int64_t i = 1; i <= n; ++i) ASSERT_TRUE(r(i) >= 0.0f && r(i) < 1.0f) << r(i);
-
-  owned_array<std::complex<double>, 2> c;
-  owned_array<double, 2> cs;
-  c.allocate({0, -3}, {99, 996});
-  cs.allocate({0, -3}, {99, 996});
-  random_fill(c, cs);
-  bool imag_differs = false;
-  for (std::int64_t j = -3; j <= 996; ++j)
-    for (std::int64_t i = 0; i <= 99; ++i) {
-      const auto v = c(i, j);
-      ASSERT_TRUE(v.real() >= 0 && v.real() < 1 && v.imag() >= 0 && v.imag() < 1);
-      imag_differs |= v.real() != v.imag();
+// Checks that n values, `stride` elements apart, are uniform draws on [0, 1)
+// that use every bit of their precision: each a multiple of 2^-digits below 1,
+// about half of them odd multiples (so a draw of fewer bits, or a narrower
+// draw widened, fails), about a quarter in each quarter of [0, 1), the
+// smallest near 0 and the largest near 1.
+template <class R> void expect_uniform_draws(const R* v, std::int64_t n, std::int64_t stride) {
+  constexpr int digits = std::numeric_limits<R>::digits;
+  std::int64_t off_grid = 0, odd = 0;
+  std::array<std::int64_t, 4> quarters{};
+  R lo = 1, hi = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const R x = v[i * stride];
+    if (!(x >= 0 && x < 1)) {
+      ++off_grid;
+      continue;
     }
-  EXPECT_TRUE(imag_differs);  // two draws, not one
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(c(99, 996).imag()), std::bit_cast<std::uint64_t>(cs(99, 996)));
-
-  owned_array<std::int32_t, 1> k;
-  owned_array<float, 1> ks;
-  k.allocate({n});
-  ks.allocate({n});
-  random_fill(k, ks);
-  std::int32_t lo = 1000, hi = -1;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    ASSERT_EQ(k(i), static_cast<std::int32_t>(1000.0f * ks(i)));
-    lo = std::min(lo, k(i)), hi = std::max(hi, k(i));
+    const R scaled = std::ldexp(x, digits);  // exact: an integer below 2^digits on the grid
+    if (scaled != std::trunc(scaled)) ++off_grid;
+    odd += std::fmod(scaled, R(2)) == 1;
+    ++quarters[static_cast<int>(x * 4)];
+    lo = std::min(lo, x), hi = std::max(hi, x);
   }
-  EXPECT_EQ(lo, 0);
-  EXPECT_EQ(hi, 999);
+  EXPECT_EQ(off_grid, 0);
+  EXPECT_NEAR(static_cast<double>(odd) / n, 0.5, 0.01);
+  for (std::int64_t q : quarters) EXPECT_NEAR(static_cast<double>(q) / n, 0.25, 0.01);
+  EXPECT_LT(lo, R(1.0e-3));
+  EXPECT_GT(hi, R(1 - 1.0e-3));
+}
 
-  owned_array<logical4, 1> l;
-  owned_array<float, 1> ls;
-  l.allocate({n});
-  ls.allocate({n});
-  random_fill(l, ls);
-  std::int64_t trues = 0;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    ASSERT_EQ(l(i).bits, ls(i) >= 0.5f ? 1 : 0);
-    trues += l(i).bits;
+// The fill of one element family over rank-2 bounds that start at 0 and -3,
+// checked against the draws behind it: real elements are the draws; complex
+// elements take their real parts from a first draw and their imaginary parts
+// from a second, which the scratch keeps; integers are 1000 times the draw in
+// the scratch's precision, truncated (0 to 999); a logical is the word 1
+// exactly when its draw is at least 0.5. The draws are single precision for
+// sp real, sp complex, i4 and l4, double precision for dp real, dp complex
+// and i8.
+template <class T, int N> void check_fill() {
+  static_assert(N == 2);
+  const case_bounds b{{{0, 99}, {-3, 1996}, {1, 1}, {1, 1}}};  // 200000 elements
+  owned_array<T, N> a;
+  scratch_array<T, N> s;
+  allocate_with(a, b);
+  allocate_with(s, b);
+  random_fill(a, s);
+  const std::int64_t n = a.size();
+  ASSERT_EQ(n, 200000);
+  const T* p = a.data();
+  if constexpr (std::is_floating_point_v<T>) {
+    expect_uniform_draws(p, n, 1);
+  } else if constexpr (is_complex_v<T>) {
+    using R = typename T::value_type;
+    static_assert(std::is_same_v<typename scratch_of<T>::type, R>);
+    const R* parts = reinterpret_cast<const R*>(p);
+    {
+      SCOPED_TRACE("real parts");
+      expect_uniform_draws(parts, n, 2);
+    }
+    {
+      SCOPED_TRACE("imaginary parts");
+      expect_uniform_draws(parts + 1, n, 2);
+    }
+    std::int64_t not_second = 0, same = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      not_second += std::memcmp(&parts[2 * i + 1], &s.data()[i], sizeof(R)) != 0;
+      same += p[i].real() == p[i].imag();
+    }
+    EXPECT_EQ(not_second, 0);
+    EXPECT_LT(same, 10);  // two draws, not one
+  } else if constexpr (std::is_same_v<T, logical4>) {
+    const float* d = s.data();
+    std::int64_t wrong = 0, trues = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      wrong += p[i].bits != (d[i] >= 0.5f ? 1 : 0);
+      trues += p[i].bits;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NEAR(static_cast<double>(trues) / n, 0.5, 0.01);
+    expect_uniform_draws(d, n, 1);
+  } else {
+    using R = typename scratch_of<T>::type;
+    const R* d = s.data();
+    std::int64_t wrong = 0;
+    T lo = 1000, hi = -1;
+    for (std::int64_t i = 0; i < n; ++i) {
+      wrong += p[i] != static_cast<T>(R(1000) * d[i]);
+      lo = std::min(lo, p[i]), hi = std::max(hi, p[i]);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 999);
+    expect_uniform_draws(d, n, 1);
   }
-  EXPECT_NEAR(static_cast<double>(trues) / n, 0.5, 0.01);
+}
+
+TEST(RandomFill, ValuesOfEachFamily) {
+#define GANTRO_CHECK_FILL_(tag, kind, T, N) \
+  {                                         \
+    SCOPED_TRACE(#tag "_" #kind #N "d");    \
+    check_fill<T, N>();                     \
+  }
+  GANTRO_REAL_TYPES_(GANTRO_RANK_2_, GANTRO_CHECK_FILL_)
+  GANTRO_COMPLEX_TYPES_(GANTRO_RANK_2_, GANTRO_CHECK_FILL_)
+  GANTRO_OTHER_TYPES_(GANTRO_RANK_2_, GANTRO_CHECK_FILL_)
+#undef GANTRO_CHECK_FILL_
 }
 
 TEST(RandomFill, StreamRunsOn) {
