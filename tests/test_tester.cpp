@@ -46,6 +46,9 @@ TEST(Tester, NewAndInitialisedState) {
   EXPECT_EQ(t.n_tests, 0);
   EXPECT_EQ(t.tolerance32, -1.0f);
   EXPECT_TRUE(std::isnan(t.tolerance64));
+  t.init(nanf, -0.5);
+  EXPECT_TRUE(std::isnan(t.tolerance32));
+  EXPECT_EQ(t.tolerance64, -0.5);
   t.init({}, 0.5);
   EXPECT_EQ(t.tolerance32, 0x1p-22f);
   EXPECT_EQ(t.tolerance64, 0.5);
@@ -251,6 +254,26 @@ INSTANTIATE_TEST_SUITE_P(
               [](tester_t& t, auto f) {
                 t.init({}, nan);
                 t.assert_close_r64(1.0, 1.0, f);
+              },
+              false},
+        // A negative tolerance is kept as given, so that no difference lies
+        // within it, not even a zero one.
+        Check{"close r64 with a negative tolerance64, equal values",
+              [](tester_t& t, auto f) {
+                t.init({}, -0x1p-51);
+                t.assert_close_r64(1.0, 1.0, f);
+              },
+              false},
+        Check{"close c64_1 with a negative tolerance64, equal arrays",
+              [](tester_t& t, auto f) {
+                t.init({}, -0.5);
+                t.assert_close_c64_1(view<c64>({{1, 2}}), view<c64>({{1, 2}}), f);
+              },
+              false},
+        Check{"close c32 with a negative tolerance32, equal values",
+              [](tester_t& t, auto f) {
+                t.init(-0x1p-22f);
+                t.assert_close_c32({1, 2}, {1, 2}, f);
               },
               false},
         Check{"close r32 with a zero tolerance, equal values",
