@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gantro/gantro_tester_brel.hpp"
@@ -46,6 +47,9 @@ TEST(Tester, NewAndInitialisedState) {
   EXPECT_EQ(t.n_tests, 0);
   EXPECT_EQ(t.tolerance32, -1.0f);
   EXPECT_TRUE(std::isnan(t.tolerance64));
+  t.init(nanf, -0.5);
+  EXPECT_TRUE(std::isnan(t.tolerance32));
+  EXPECT_EQ(t.tolerance64, -0.5);
   t.init({}, 0.5);
   EXPECT_EQ(t.tolerance32, 0x1p-22f);
   EXPECT_EQ(t.tolerance64, 0.5);
@@ -55,7 +59,7 @@ TEST(Tester, NewAndInitialisedState) {
 }
 
 struct Check {
-  const char* what;
+  std::string what;
   std::function<void(tester_t&, std::optional<bool>)> call;
   bool passes;
 };
@@ -253,6 +257,26 @@ INSTANTIATE_TEST_SUITE_P(
                 t.assert_close_r64(1.0, 1.0, f);
               },
               false},
+        // A negative tolerance is kept as given, so that no difference lies
+        // within it, not even a zero one.
+        Check{"close r64 with a negative tolerance64, equal values",
+              [](tester_t& t, auto f) {
+                t.init({}, -0x1p-51);
+                t.assert_close_r64(1.0, 1.0, f);
+              },
+              false},
+        Check{"close c64_1 with a negative tolerance64, equal arrays",
+              [](tester_t& t, auto f) {
+                t.init({}, -0.5);
+                t.assert_close_c64_1(view<c64>({{1, 2}}), view<c64>({{1, 2}}), f);
+              },
+              false},
+        Check{"close c32 with a negative tolerance32, equal values",
+              [](tester_t& t, auto f) {
+                t.init(-0x1p-22f);
+                t.assert_close_c32({1, 2}, {1, 2}, f);
+              },
+              false},
         Check{"close r32 with a zero tolerance, equal values",
               [](tester_t& t, auto f) {
                 t.init(0.0f);
@@ -274,6 +298,75 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"positive i8_1 last negative",
               [](tester_t& t, auto f) { t.assert_positive_i8_1(view<std::int8_t>({1, 2, -1}), f); }, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The complex rows, written once for both widths. Each pair of values runs
+// through the scalar member and, as the second of two pairs whose first is
+// equal, through the rank-1 member.
+enum class Compare { equal, close };
+
+template <class C>
+void add_complex_pair(std::vector<Check>& rows, Compare how, const std::string& what, C a, C b, bool passes) {
+  rows.push_back({what,
+                  [=](tester_t& t, auto f) {
+                    how == Compare::close ? t.assert_close(a, b, f) : t.assert_equal(a, b, f);
+                  },
+                  passes});
+  const std::vector<C> va{{3, -1}, a}, vb{{3, -1}, b};
+  rows.push_back({what + ", rank 1",
+                  [=](tester_t& t, auto f) {
+                    how == Compare::close ? t.assert_close(view(va), view(vb), f) : t.assert_equal(view(va), view(vb), f);
+                  },
+                  passes});
+}
+
+template <class C> void add_complex_rows(std::vector<Check>& rows, const std::string& width) {
+  using R = typename C::value_type;
+  // Values that differ only in the sign of one part are unequal, though
+  // their parts have the same magnitudes and the values the same modulus.
+  add_complex_pair<C>(rows, Compare::equal, width + " conjugates (1,2) vs (1,-2)", {1, 2}, {1, -2}, false);
+  add_complex_pair<C>(rows, Compare::equal, width + " real parts of opposite signs (2,1) vs (-2,1)", {2, 1}, {-2, 1}, false);
+
+  // Closeness is by the modulus of the difference, not by its parts. The two
+  // steps, in tolerances, have the same sum of parts, 1.40625, and each part
+  // under 1, but moduli of 0.9946 and 1.0005: a check of the sum fails the
+  // first, a check of either part alone, of the larger part or of the
+  // squared modulus passes the second. The base lies almost at right angles
+  // to the steps, so that the two values' moduli barely differ: a check of
+  // the moduli's difference instead of the difference's modulus passes the
+  // second too.
+  const R tol = [] {
+    const tester_t fresh;
+    if constexpr (std::is_same_v<R, float>) return fresh.tolerance32;
+    else return fresh.tolerance64;
+  }();
+  const C base{R(0.0625), R(-0.0625)};
+  add_complex_pair<C>(rows, Compare::close, "close " + width + " inside by the modulus, outside by the sum of the parts",
+                      base, base + C{R(0.6875), R(0.71875)} * tol, true);
+  add_complex_pair<C>(rows, Compare::close, "close " + width + " just outside by the modulus, each part inside", base,
+                      base + C{R(0.625), R(0.78125)} * tol, false);
+
+  // The modulus in the element precision: a difference of (2^-22, 2^-36)
+  // has the modulus 2^-22 (1 + 2^-29), which single precision rounds to the
+  // tolerance, 2^-22, and passes, double precision not; one of (2^-51, 2^-70)
+  // has the modulus 2^-51 (1 + 2^-39), above the tolerance in double
+  // precision, which single precision would round to 2^-51 and pass.
+  if constexpr (std::is_same_v<R, float>)
+    add_complex_pair<C>(rows, Compare::close, "close c32 modulus rounded in single precision", {0.5f, 0},
+                        {0.5f + 0x1p-22f, 0x1p-36f}, true);
+  else
+    add_complex_pair<C>(rows, Compare::close, "close c64 modulus kept in double precision", {0.5, 0},
+                        {0.5 + 0x1p-51, 0x1p-70}, false);
+}
+
+std::vector<Check> complex_rows() {
+  std::vector<Check> rows;
+  add_complex_rows<c32>(rows, "c32");
+  add_complex_rows<c64>(rows, "c64");
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(ComplexCases, Assertion, ::testing::ValuesIn(complex_rows()),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 std::string summary(const char* passed, const char* failed) {
   return std::string("\n# Test SUMMARY:\n   # passed: ") + passed + "\n   # failed: " + failed + "\n\n";
