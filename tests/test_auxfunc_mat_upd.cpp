@@ -109,7 +109,8 @@ TYPED_TEST(MatUpdComplex, ProductsAreRoundedOneByOne) {
 
 // Every pair of codes for every member: accepted pairs write no line and
 // change the block; rejected pairs write the member's line, read nothing (the
-// vectors have no memory) and change nothing, whatever ndim1 and ndim2. The
+// vectors have no memory) and change nothing, whatever ndim1 and ndim2 (each
+// of them 0 or negative with the other positive, and both 0). The
 // pairs are every pairing of the accepted codes, their lower-case letters,
 // other letters, a blank and a NUL, so that each good code meets each bad one
 // on either side (('n', 'N') and ('N', 'n') alike), two bad codes meet, and
@@ -129,18 +130,22 @@ TYPED_TEST(MatUpdTyped, OperationCodePairs) {
   for (const char op1 : codes)
     for (const char op2 : codes)
       pairs.push_back({op1, op2, op1 == op2 && (op1 == 'N' || op1 == 'R' || (cx && op1 == 'C'))});
+  const struct {
+    std::int32_t ndim1, ndim2;
+  } blocks[] = {{2, 2}, {0, 2}, {-1, 2}, {2, 0}, {2, -1}, {0, 0}};
   for (const Pair& p : pairs) {
-    for (std::int32_t ndim1 : {2, 0, -1}) {
-      SCOPED_TRACE(testing::code_name(p.op1) + "/" + testing::code_name(p.op2) + " ndim1=" + std::to_string(ndim1));
+    for (const auto [ndim1, ndim2] : blocks) {
+      SCOPED_TRACE(testing::code_name(p.op1) + "/" + testing::code_name(p.op2) + " ndim1=" + std::to_string(ndim1) +
+                   " ndim2=" + std::to_string(ndim2));
       std::vector<T> mat = {T(2), T(3), T(4), T(5)};
       const std::vector<T> before = mat;
       const T v[2] = {T(2), T(4)};
       const array_view<const T, 1> vec = p.accepted ? array_view<const T, 1>(v, {2}) : array_view<const T, 1>();
       ::testing::internal::CaptureStderr();
-      gantro_mat_upd_dmd(ndim1, 2, array_view<T, 2>(mat.data(), {2, 2}), vec, p.op1, vec, p.op2, T(1));
+      gantro_mat_upd_dmd(ndim1, ndim2, array_view<T, 2>(mat.data(), {2, 2}), vec, p.op1, vec, p.op2, T(1));
       const std::string err = ::testing::internal::GetCapturedStderr();
       EXPECT_EQ(err, p.accepted ? "" : line);
-      const bool changes = p.accepted && ndim1 > 0;
+      const bool changes = p.accepted && ndim1 > 0 && ndim2 > 0;
       for (std::size_t k = 0; k < mat.size(); ++k) EXPECT_EQ(bits_equal(mat[k], before[k]), !changes) << k;
     }
   }

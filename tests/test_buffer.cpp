@@ -618,6 +618,17 @@ const LayoutCase layout_cases[] = {
     {"rank 3", 3, {2, 3, 4}, {1, 2, 6}, 24},
     {"rank 4", 4, {2, 3, 5, 7}, {1, 2, 6, 30}, 210},
     {"rank 4, a negative last entry", 4, {2, 3, 4, -1}, {1, 2, 6, 24}, -24},
+    // A negative entry before the last enters the later strides as it
+    // stands, sign and all.
+    {"rank 2, a negative first entry", 2, {-3, 5}, {1, -3}, -15},
+    {"rank 3, a negative middle entry", 3, {2, -3, 4}, {1, 2, -6}, -24},
+    {"rank 4, a negative third entry", 4, {2, 3, -4, 5}, {1, 2, 6, -24}, -120},
+    // Strides of 2^32 and more, past the 32-bit range; the last entry of 0
+    // keeps the array empty.
+    {"rank 3, 65536 x 65536 x 0", 3, {65536, 65536, 0}, {1, 65536, std::int64_t{1} << 32}, 0},
+    {"rank 4, 65536 x 65536 x 2 x 0", 4, {65536, 65536, 2, 0},
+     {1, 65536, std::int64_t{1} << 32, std::int64_t{1} << 33}, 0},
+    {"rank 4, 65536 x 1 x 65536 x 0", 4, {65536, 1, 65536, 0}, {1, 65536, 65536, std::int64_t{1} << 32}, 0},
 };
 
 template <class T, int N, class Pool> void check_layout(Spy<Pool>& pool, const LayoutCase& c) {

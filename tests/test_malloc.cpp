@@ -1,9 +1,13 @@
 // Device allocation: the size test, layouts, status, queries and release.
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "device_alloc.hpp"
 #include "gantro/gantro.hpp"
@@ -13,6 +17,12 @@ namespace gantro {
 namespace {
 
 constexpr std::int64_t p2(int e) { return std::int64_t{1} << e; }
+
+// 2^63 - 1 = 7 * 7 * 73 * 127 * 337 * 92737 * 649657, split into two factors
+// (edge_a * edge_b) and into three (edge_a1 * edge_a2 * edge_b).
+constexpr std::int64_t edge_a1 = 7 * 7 * 73, edge_a2 = 127 * 337, edge_a = edge_a1 * edge_a2;
+constexpr std::int64_t edge_b = std::int64_t{92737} * 649657;
+static_assert(edge_a * edge_b == INT64_MAX);
 
 template <int N> using bounds = std::array<std::int64_t, N>;
 
@@ -72,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"a later zero does not rescue", {p2(62), 4, 0}, 4, std::nullopt},
         SizeCase{"an earlier zero does", {0, p2(62)}, 4, 0},
         SizeCase{"partial product at the limit", {p2(31), p2(31), 2}, 1, std::nullopt},
+        // The product test lets 2^63 - 1 elements through; the byte test
+        // then takes the element size.
+        SizeCase{"product of exactly 2^63 - 1", {edge_a, edge_b}, 1, std::size_t{INT64_MAX}},
+        SizeCase{"2^63 - 1 elements of 4 bytes fail by bytes", {edge_a, edge_b}, 4, std::nullopt},
+        SizeCase{"product 2^63 - 1, then a zero", {edge_a, edge_b, 0}, 16, 0},
+        SizeCase{"three factors of 2^63 - 1, then a zero", {edge_a1, edge_a2, edge_b, 0}, 4, 0},
         SizeCase{"rank 6", {2, 3, 4, 5, 6, 7}, 8, 5040u * 8}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -120,6 +136,26 @@ TEST(Alloc, ZeroSizeAndNegativeExtentsAreAssociated) {
   gantro_malloc_free(z);
 }
 
+// Partial products of exactly 2^63 - 1 pass the size test; a last extent of 0
+// empties the array, which is laid out with the full strides.
+TEST(Alloc, PartialProductsOf2To63Minus1Pass) {
+  std::int32_t ierr = -1;
+  pointer_array<std::complex<double>, 3> c3;
+  gantro_malloc_alloc(c3, {edge_a, edge_b, 0}, ierr);
+  EXPECT_EQ(ierr, 0);
+  expect_record(c3, {1, 1, 1}, {edge_a, edge_b, 0}, {1, edge_a, INT64_MAX});
+  EXPECT_EQ(gantro_malloc_allocated_p(c3).bits, 1);
+  gantro_malloc_free(c3);
+
+  ierr = -1;
+  pointer_array<float, 4> r4;
+  gantro_malloc_alloc(r4, {edge_a1, edge_a2, edge_b, 0}, ierr);
+  EXPECT_EQ(ierr, 0);
+  expect_record(r4, {1, 1, 1, 1}, {edge_a1, edge_a2, edge_b, 0}, {1, edge_a1, edge_a, INT64_MAX});
+  EXPECT_EQ(gantro_malloc_allocated_p(r4).bits, 1);
+  gantro_malloc_free(r4);
+}
+
 // Negative extents give bounds as asked and strides formed from the extents
 // clamped at 0, so every dimension after an empty one has stride 0.
 TEST(Alloc, NegativeExtentsGiveStridesOfClampedExtents) {
@@ -162,6 +198,48 @@ TEST(Alloc, AlreadyAssociatedIsLeftAlone) {
   EXPECT_EQ(d.ubound[0], 4);
   EXPECT_EQ(d(1), 77);
   gantro_malloc_free(d);
+}
+
+// The associated test comes first: before the size test, and for an array of
+// no elements as for any other. Nothing is written and no block is taken,
+// whatever the new request.
+TEST(Alloc, AssociatedIsLeftAloneBeforeTheSizeTestAndWhenEmpty) {
+  struct Held {
+    const char* what;
+    bounds<3> dims;
+  };
+  const Held held[] = {{"with elements", {3, 4, 2}},
+                       {"empty in dimension 1", {0, 4, 2}},
+                       {"empty in dimension 2", {3, 0, 2}},
+                       {"empty in dimension 3", {3, 4, 0}}};
+  struct Ask {
+    const char* what;
+    bounds<3> dims;
+    std::optional<bounds<3>> lbounds;
+  };
+  const Ask asks[] = {{"product above 2^63 - 1", {p2(32), p2(31), 1}, {}},
+                      {"a later zero does not rescue", {p2(62), 4, 0}, {}},
+                      {"bytes above 2^64 - 1", {p2(31), p2(31), 1}, bounds<3>{-3, 0, 2}},
+                      {"an ordinary request", {5, 6, 7}, bounds<3>{-1, 0, 1}},
+                      {"an empty request", {0, 0, 0}, {}}};
+  for (const Held& h : held) {
+    for (const Ask& a : asks) {
+      SCOPED_TRACE(std::string(h.what) + ", asked for " + a.what);
+      pointer_array<std::int32_t, 3> d;
+      std::int32_t ierr = -1;
+      gantro_malloc_alloc(d, h.dims, ierr, std::nullopt, bounds<3>{2, -1, 0});
+      ASSERT_EQ(ierr, 0);
+      const pointer_array<std::int32_t, 3> record = d;
+      ierr = 7;
+      gantro_malloc_alloc(d, a.dims, ierr, 1, a.lbounds);
+      EXPECT_EQ(ierr, 7);
+      EXPECT_EQ(d.base, record.base);
+      EXPECT_EQ(d.lbound, record.lbound);
+      EXPECT_EQ(d.ubound, record.ubound);
+      EXPECT_EQ(d.stride, record.stride);
+      gantro_malloc_free(d);
+    }
+  }
 }
 
 TEST(Alloc, RefusedSizesReport5014AndStayUnassociated) {
@@ -275,13 +353,29 @@ TYPED_TEST(AllocTyped, EveryRankThroughTheFamilyNames) {
   }(std::make_integer_sequence<int, 6>{});
 }
 
+// An empty owned array is allocated too, wherever its extent of 0 lies.
 TEST(Allocated, FollowsTheOwnedArraysAllocation) {
-  owned_array<std::int64_t, 4> a;
-  EXPECT_EQ(gantro_malloc_allocated(a).bits, 0);
-  a.allocate({2, 0, 3, 1});
-  EXPECT_EQ(gantro_malloc_allocated(a).bits, 1);
-  a.deallocate();
-  EXPECT_EQ(i8_gantro_malloc_allocated_i4d(a).bits, 0);
+  struct Shape {
+    const char* what;
+    bounds<4> lower, upper;
+  };
+  const Shape shapes[] = {{"no extent 0", {1, 1, 1, 1}, {2, 4, 3, 1}},
+                          {"extent 0 in dimension 1", {1, 1, 1, 1}, {0, 4, 3, 1}},
+                          {"extent 0 in dimension 2", {1, 1, 1, 1}, {2, 0, 3, 1}},
+                          {"extent 0 in dimension 4", {1, 1, 1, 1}, {2, 4, 3, 0}},
+                          {"upper bound far below the lower in dimension 1", {5, -2, 0, 1}, {-4, 1, 2, 1}}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.what);
+    owned_array<std::int64_t, 4> a;
+    EXPECT_EQ(gantro_malloc_allocated(a).bits, 0);
+    a.allocate(s.lower, s.upper);
+    EXPECT_EQ(gantro_malloc_allocated(a).bits, 1);
+    a.deallocate();
+    EXPECT_EQ(i8_gantro_malloc_allocated_i4d(a).bits, 0);
+  }
+  owned_array<std::complex<float>, 1> v;
+  v.allocate({0});
+  EXPECT_EQ(sp_gantro_malloc_allocated_c1d(v).bits, 1);
 }
 
 }  // namespace

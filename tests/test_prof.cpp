@@ -7,10 +7,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "gantro/myprof.hpp"
 
@@ -59,6 +62,21 @@ std::string slot_name(int k) {
 
 void start_distinct(int count) {
   for (int k = 1; k <= count; ++k) start_prof(slot_name(k));
+}
+
+// The module's public constants and the table they size: callers see these
+// values, so they are pinned as values, not through the names.
+static_assert(std::is_same_v<decltype(maxevent), const std::int32_t>);
+static_assert(std::is_same_v<decltype(stdout_unit), const std::int32_t>);
+static_assert(std::is_same_v<decltype(running), const double> && std::is_same_v<decltype(notrunning), const double>);
+static_assert(std::is_same_v<decltype(prof), std::array<double, maxevent>>);
+static_assert(std::is_same_v<decltype(prof_label), std::array<std::array<char, 12>, maxevent>>);
+
+TEST(ProfRanges, PublicConstants) {
+  EXPECT_EQ(maxevent, 64);
+  EXPECT_EQ(stdout_unit, 6);
+  EXPECT_EQ(running, -2.0);
+  EXPECT_EQ(notrunning, -1.0);
 }
 
 const std::string table_full_tail = "): Too many events! call ignored\n";

@@ -64,6 +64,16 @@ TEST(OwnedArray, EmptyArrayIsStillAllocated) {
   owned_array<double, 3> b = std::move(a);
   EXPECT_FALSE(a.allocated());
   EXPECT_TRUE(b.allocated());
+  // Empty in dimension 1, or at rank 1: a block all the same.
+  owned_array<float, 2> first;
+  first.allocate({0, 3});
+  EXPECT_TRUE(first.allocated());
+  EXPECT_NE(first.data(), nullptr);
+  EXPECT_EQ(first.size(), 0);
+  owned_array<std::int32_t, 1> v;
+  v.allocate({4}, {-3});
+  EXPECT_TRUE(v.allocated());
+  EXPECT_EQ(v.extent(1), 0);
 }
 
 TEST(PointerArray, ViewTakesExtentsFromBounds) {
