@@ -265,6 +265,8 @@ TEST(LinalgVerdicts, EachStepInTheCheckPrecision) {
        true},
       // The double next above the bound thr (m = 100), 1e-12f in single.
       {"Z dot: comparison", family::dot, 'Z', 100, {1, 0}, {{1, above(thr_dp)}, 0}, false},
+      // The same between the conjugated products, along the real axis.
+      {"Z dot: comparison of h4", family::dot, 'Z', 100, {1, {0, 1}}, {1, {above(thr_dp), 1}}, false},
 
       // ---- gemv: the bound is the root mean square of BLAS's result
       // times thr.
@@ -279,8 +281,9 @@ TEST(LinalgVerdicts, EachStepInTheCheckPrecision) {
       // double (rounded to single once) lift the norm above it.
       {"S gemv: sum and division", family::gemv, 'S', 0, {0.25, 1, 0}, {0.25, 1, 0x1.3f808ap-21}, false},
       // {2 + 2^-29, 0, 0, 0}: the norm is 1 + 2^-30 and the difference
-      // equals the bound; every step of the norm in single (the square, the
-      // sum, the division, the root, the multiplication by thr) loses 2^-30.
+      // equals the bound; any step of the norm in single (the modulus, the
+      // sum of squares, the division, the root, the multiplication by thr)
+      // loses the 2^-30.
       {"D gemv: norm", family::gemv, 'D', 0, {2 + 0x1p-29, 0, 0, 0}, {2 + 0x1p-29, 0, 0, (1 + 0x1p-30) * thr_dp},
        true},
       // The norm is 1: 1.8e-12 off, 0 in single.
