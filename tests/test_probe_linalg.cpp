@@ -305,8 +305,8 @@ TEST(LinalgVerdicts, EachStepInTheCheckPrecision) {
       {"C gemv: thr and comparison", family::gemv, 'C', 0, {0.25, 0}, {0.25, {0, 0x1.7ba004p-23}}, false},
       {"Z gemv: norm", family::gemv, 'Z', 0, {{0, 2 + 0x1p-29}, 0, 0, 0},
        {{0, 2 + 0x1p-29}, 0, 0, (1 + 0x1p-30) * thr_dp}, true},
-      // The norm of |(1/4, 1/4)| and 0 is 1/4 and the difference equals the
-      // bound; the modulus in single is below sqrt(2) / 4.
+      // The norm of {(1/4, 1/4), 0} is 1/4 and the difference equals the
+      // bound; in single the modulus is below sqrt(2) / 4, and so the bound.
       {"Z gemv: modulus", family::gemv, 'Z', 0, {{0.25, 0.25}, 0}, {{0.25, 0.25}, {0, 0.25 * thr_dp}}, true},
       {"Z gemv: difference", family::gemv, 'Z', 0, {{0, 1}, {0, 1}, {0, 1}, {0, 1}},
        {{0, 1}, {0, 1}, {0, 1}, {0, 1 + 0x1p-39}}, false},
@@ -339,7 +339,8 @@ TEST(LinalgVerdicts, EachStepInTheCheckPrecision) {
        {2, 0, 0, {0x1.f0a8f4p-18, 0x1.c351aap-18}}, true},
       // As the C gemv modulus, with the float nearest 10 thr / 4.
       {"C gemm: modulus", family::gemm, 'C', 0, {{0.25, 0.25}, 0}, {{0.25, 0.25}, {0, 0x1.4f8b58p-19}}, false},
-      // The norm of {(0, 5/4), 0, 0}: in double it rises above the difference.
+      // 3.7e-8 above; the norm of {(0, 5/4), 0, 0} in double lifts the bound
+      // above it.
       {"C gemm: sum, division and root", family::gemm, 'C', 0, {{0, 1.25}, 0, 0}, {{0, 1.25}, 0, {0, 0x1.e45106p-18}},
        false},
       // 3.6e-8 below; 10 times the norm rounded to single drops below it.
