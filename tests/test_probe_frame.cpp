@@ -165,6 +165,12 @@ TEST(ScanWords, Walk) {
       {{"prog", "--foo", "--dims", "5,5,5,5"}, done, d5, {1, 2}},                     // ignored word
       {{"prog", "--dims=5,5,5,5"}, done, d100, {1, 2}},
       {{"prog", "--Dims", "5,5,5,5"}, done, d100, {1, 2}},
+      // Only a whole option word matches: no prefix of one, nor a longer word.
+      {{"prog", "--dim", "5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", "-d", "5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", "-", "5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", "--dimsx", "5,5,5,5"}, done, d100, {1, 2}},
+      {{"prog", "-dimsx", "5,5,5,5"}, done, d100, {1, 2}},
       {{"prog", " --dims", "5,5,5,5"}, done, d100, {1, 2}},   // a leading blank stays
       {{"prog", "--dims  ", "5,5,5,5"}, done, d5, {1, 2}},    // trailing blanks go
       {{"prog", "-dims ", "5,5,5,5"}, done, d5, {1, 2}},      // from the short form too
