@@ -234,9 +234,7 @@ TEST(Alloc, AssociatedIsLeftAloneBeforeTheSizeTestAndWhenEmpty) {
       gantro_malloc_alloc(d, a.dims, ierr, 1, a.lbounds);
       EXPECT_EQ(ierr, 7);
       EXPECT_EQ(d.base, record.base);
-      EXPECT_EQ(d.lbound, record.lbound);
-      EXPECT_EQ(d.ubound, record.ubound);
-      EXPECT_EQ(d.stride, record.stride);
+      expect_record(d, record.lbound, record.ubound, record.stride);
       gantro_malloc_free(d);
     }
   }
